@@ -1,0 +1,49 @@
+#include "Startup.h"
+
+#include "MicroGameForm.h"
+#include "MicroShowCloseTipForm.h"
+#include "TApplication.h"
+#include "VarnelConfig.h"
+#include "WebEngineBrowser.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <QWebEngineProfile>
+
+#include <exception>
+
+StartupOptions ProgramOptions() {
+    const auto engine = [](QWidget* parent) -> browser::WebBrowser* {
+        return new browser::WebEngineBrowser(parent);
+    };
+    StartupOptions options;
+    options.launcher.channelId = config::ChannelId;
+    options.launcher.makeBrowser = engine;
+    options.launcher.openUrl = [](const std::u16string& url) {
+        QDesktopServices::openUrl(QUrl(QString::fromStdU16String(url)));
+    };
+    options.launcher.clearUrlCache = [] { browser::SharedProfile()->clearHttpCache(); };
+    options.gameBrowser = engine;
+    return options;
+}
+
+int RunApplication(TApplication& app, StartupOptions options) {
+    Application = &app;
+    try {
+        auto* launcher = new TForm1(std::move(options.launcher));
+        Form1 = launcher;
+        app.SetMainForm(launcher);
+        launcher->FormCreate();
+        Form2 = new TForm2(std::move(options.gameBrowser));
+        Form3 = new TForm3();
+        launcher->show();
+    } catch (const std::exception& e) {
+        app.ShowException(QString::fromLocal8Bit(e.what()));
+        return 0;
+    } catch (...) {
+        app.ShowException(QString());
+        return 0;
+    }
+    app.exec();
+    return 0;
+}

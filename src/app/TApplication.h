@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Forms.h"
+
+#include <QApplication>
+
+// The application object: the Qt application, the single OnMessage filter slot that sees input
+// of every window before it is delivered, and the report of exceptions that escape a handler.
+class TApplication : public QApplication, public ApplicationObject {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+
+    void SetOnMessage(MessageFilter filter) override { m_onMessage = std::move(filter); }
+    void Destroying() override { m_destroying = true; }
+    bool IsDestroying() const override { return m_destroying; }
+
+    // The toolkit's exception message box.
+    void ShowException(const QString& message);
+
+    // Closing this window ends the message loop.
+    void SetMainForm(QWidget* form);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    bool FilterMessage(QObject* receiver, QEvent* event);
+
+    MessageFilter m_onMessage;
+    QWidget* m_mainForm = nullptr;
+    bool m_destroying = false;
+};
+
+// The virtual-key code of a Qt key, 0 for keys that have none.
+unsigned VirtualKeyOf(int qtKey);

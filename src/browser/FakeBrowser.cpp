@@ -1,0 +1,16 @@
+#include "FakeBrowser.h"
+
+namespace browser {
+
+void FakeBrowser::Navigate(const std::u16string& url) { calls.push_back(u"navigate:" + url); }
+
+void FakeBrowser::Stop() { calls.push_back(u"stop"); }
+
+void FakeBrowser::CompleteNavigation(const std::u16string& url, bool topLevel) {
+    if (topLevel)
+        location = url;
+    RaiseNavigateComplete2(url);
+    RaiseDocumentComplete();
+}
+
+} // namespace browser

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "WebBrowser.h"
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace browser {
+
+// A scripted stand-in for the engine: it records what the window asks of it, and the test says
+// when a navigation or document completes.
+class FakeBrowser : public QWidget, public WebBrowser {
+    Q_OBJECT
+public:
+    explicit FakeBrowser(QWidget* parent = nullptr) : QWidget(parent) {}
+
+    QWidget* Widget() override { return this; }
+    void Navigate(const std::u16string& url) override;
+    void Stop() override;
+    void Refresh() override { ++refreshes; }
+    std::u16string LocationURL() const override { return location; }
+    bool Busy() const override { return busy; }
+    void ExecScript(const std::u16string& script) override { scripts.push_back(script); }
+
+    // Completes a navigation: the location becomes `url` for a top-level one, then the window's
+    // handlers run.
+    void CompleteNavigation(const std::u16string& url, bool topLevel = true);
+
+    // One entry per call, in order: "navigate:<url>", "stop".
+    std::vector<std::u16string> calls;
+    std::vector<std::u16string> scripts;
+    std::u16string location;
+    bool busy = false;
+    int refreshes = 0;
+};
+
+} // namespace browser

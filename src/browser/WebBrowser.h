@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace browser {
+
+// What the windows need of their embedded browser. Addresses travel as text, never as parsed
+// URLs: a load-game address such as "client://loadgame|http://..." must reach the navigation
+// handlers exactly as the page wrote it.
+class WebBrowser {
+public:
+    using NavigateCompleteHandler = std::function<void(const std::u16string& url)>;
+    using DocumentCompleteHandler = std::function<void()>;
+
+    virtual ~WebBrowser() = default;
+
+    // The widget to place in the window.
+    virtual QWidget* Widget() = 0;
+
+    // Starts loading and returns at once; "about:blank" empties the view.
+    virtual void Navigate(const std::u16string& url) = 0;
+    virtual void Stop() = 0;
+    virtual void Refresh() = 0;
+    // The top-level address.
+    virtual std::u16string LocationURL() const = 0;
+    // True while a load is in progress.
+    virtual bool Busy() const = 0;
+    // Runs a script in the current top-level document; its result and errors are dropped.
+    virtual void ExecScript(const std::u16string& script) = 0;
+
+    // Fired for every completed navigation, frames included, with the address that completed.
+    void SetOnNavigateComplete2(NavigateCompleteHandler handler) {
+        m_onNavigateComplete2 = std::move(handler);
+    }
+    // Fired for every completed document, frames included.
+    void SetOnDocumentComplete(DocumentCompleteHandler handler) {
+        m_onDocumentComplete = std::move(handler);
+    }
+
+protected:
+    void RaiseNavigateComplete2(const std::u16string& url) {
+        if (m_onNavigateComplete2)
+            m_onNavigateComplete2(url);
+    }
+    void RaiseDocumentComplete() {
+        if (m_onDocumentComplete)
+            m_onDocumentComplete();
+    }
+
+private:
+    NavigateCompleteHandler m_onNavigateComplete2;
+    DocumentCompleteHandler m_onDocumentComplete;
+};
+
+// Makes the browser of a window; the window owns what it gets. Tests hand the windows a factory
+// of fakes.
+using BrowserFactory = std::function<WebBrowser*(QWidget* parent)>;
+
+} // namespace browser

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "WebBrowser.h"
+
+#include <QWidget>
+
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace browser {
+
+class BrowserPage;
+
+// Registers the "client:" scheme with the engine. Must run before the application object exists.
+void RegisterClientScheme();
+
+// The one persistent profile that both windows share, so cookies and cache survive a restart.
+// Created on first use; needs the application object.
+QWebEngineProfile* SharedProfile();
+
+// The embedded browser on Qt WebEngine.
+class WebEngineBrowser : public QWidget, public WebBrowser {
+    Q_OBJECT
+public:
+    explicit WebEngineBrowser(QWidget* parent = nullptr);
+    ~WebEngineBrowser() override;
+
+    QWidget* Widget() override { return this; }
+    void Navigate(const std::u16string& url) override;
+    void Stop() override;
+    void Refresh() override;
+    std::u16string LocationURL() const override;
+    bool Busy() const override { return m_busy; }
+    void ExecScript(const std::u16string& script) override;
+
+    QWebEngineView* View() const { return m_view; }
+
+private:
+    void Start(const QString& url);
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    void OnPageReport(QChar kind, const QString& url);
+
+    QWebEngineView* m_view;
+    BrowserPage* m_page;
+    bool m_busy = false;
+    // Addresses that a QUrl cannot hold are carried as text: the latest one that the client or
+    // the page asked the top-level document to go to, and the one that last completed.
+    QString m_requestedText;
+    QString m_completedText;
+    // A blank page is let complete before any navigation that follows it: the first blank page
+    // receives the loading placeholder.
+    bool m_blankInFlight = false;
+    QString m_queued;
+    bool m_hasQueued = false;
+};
+
+} // namespace browser

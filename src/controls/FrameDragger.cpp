@@ -1,0 +1,113 @@
+#include "FrameDragger.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+Qt::Edges EdgesOf(int code) {
+    switch (code) {
+    case frame::HTLEFT:
+        return Qt::LeftEdge;
+    case frame::HTRIGHT:
+        return Qt::RightEdge;
+    case frame::HTTOP:
+        return Qt::TopEdge;
+    case frame::HTBOTTOM:
+        return Qt::BottomEdge;
+    case frame::HTTOPLEFT:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case frame::HTTOPRIGHT:
+        return Qt::TopEdge | Qt::RightEdge;
+    case frame::HTBOTTOMLEFT:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case frame::HTBOTTOMRIGHT:
+        return Qt::BottomEdge | Qt::RightEdge;
+    default:
+        return {};
+    }
+}
+
+Qt::CursorShape CursorOf(Qt::Edges edges) {
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical) {
+        const bool mainDiagonal = edges == (Qt::TopEdge | Qt::LeftEdge) ||
+                                  edges == (Qt::BottomEdge | Qt::RightEdge);
+        return mainDiagonal ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    }
+    if (horizontal)
+        return Qt::SizeHorCursor;
+    if (vertical)
+        return Qt::SizeVerCursor;
+    return Qt::ArrowCursor;
+}
+
+} // namespace
+
+FrameDragger::FrameDragger(QWidget* window, HitTest hitTest)
+    : QObject(window), m_window(window), m_hitTest(std::move(hitTest)) {
+    m_window->setMouseTracking(true);
+    m_window->installEventFilter(this);
+}
+
+void FrameDragger::StartMove(QPoint screenPos) {
+    QWindow* handle = m_window->windowHandle();
+    if (handle && handle->startSystemMove())
+        return;
+    m_following = true;
+    m_grabOffset = screenPos - m_window->frameGeometry().topLeft();
+}
+
+bool FrameDragger::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return Press(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_following && (mouse->buttons() & Qt::LeftButton)) {
+            m_window->move(mouse->globalPosition().toPoint() - m_grabOffset);
+            return true;
+        }
+        Hover(mouse);
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_following) {
+            m_following = false;
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool FrameDragger::Press(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return false;
+    const QPoint pos = event->globalPosition().toPoint();
+    const std::optional<int> code = m_hitTest({pos.x(), pos.y()});
+    if (!code)
+        return false;
+    if (*code == frame::HTCAPTION) {
+        StartMove(pos);
+        return true;
+    }
+    const Qt::Edges edges = EdgesOf(*code);
+    if (!edges)
+        return false;
+    if (QWindow* handle = m_window->windowHandle())
+        handle->startSystemResize(edges);
+    return true;
+}
+
+void FrameDragger::Hover(QMouseEvent* event) {
+    const QPoint pos = event->globalPosition().toPoint();
+    const std::optional<int> code = m_hitTest({pos.x(), pos.y()});
+    m_window->setCursor(CursorOf(code ? EdgesOf(*code) : Qt::Edges{}));
+}

@@ -1,0 +1,73 @@
+#include "TGraphicBtn.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TGraphicButton::TGraphicButton(QWidget* parent) : QWidget(parent) {
+    setGeometry(0, 0, 50, 50);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void TGraphicButton::SetSkinNormal(const QPixmap* picture) {
+    if (!picture)
+        return;
+    m_skinNormal = *picture;
+    GlyphChanged();
+}
+
+void TGraphicButton::SetSkinOver(const QPixmap* picture) {
+    if (picture)
+        m_skinOver = *picture;
+}
+
+void TGraphicButton::SetSkinDown(const QPixmap* picture) {
+    if (picture)
+        m_skinDown = *picture;
+}
+
+void TGraphicButton::GlyphChanged() { update(); }
+
+TGraphicButton::Skin TGraphicButton::Which(const QPixmap* skin) const {
+    if (skin == &m_skinOver)
+        return Skin::Over;
+    if (skin == &m_skinDown)
+        return Skin::Down;
+    return Skin::Normal;
+}
+
+void TGraphicButton::drawBmp(const QPixmap& skin) {
+    m_drawing = &skin;
+    repaint();
+    m_drawing = nullptr;
+}
+
+void TGraphicButton::paintEvent(QPaintEvent* event) {
+    const QPixmap& skin = m_drawing ? *m_drawing : m_skinNormal;
+    if (!skin.isNull()) {
+        QPainter painter(this);
+        painter.drawPixmap(event->rect(), skin);
+    }
+    m_shown = Which(&skin);
+}
+
+void TGraphicButton::enterEvent(QEnterEvent*) { drawBmp(m_skinOver); }
+
+void TGraphicButton::leaveEvent(QEvent*) { drawBmp(m_skinNormal); }
+
+void TGraphicButton::mousePressEvent(QMouseEvent* event) {
+    // Taken whatever the button, so a press on the button never reaches the window beneath.
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        drawBmp(m_skinDown);
+}
+
+void TGraphicButton::mouseReleaseEvent(QMouseEvent* event) {
+    drawBmp(m_skinOver);
+    if (event->button() != Qt::LeftButton)
+        return;
+    // Both bounds inclusive, on the normal skin's size rather than the button's.
+    const QPoint at = event->position().toPoint();
+    if (at.x() < 0 || at.y() < 0 || at.x() > m_skinNormal.width() || at.y() > m_skinNormal.height())
+        return;
+    emit OnClick(this);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// The skinned three-state image button of every skinned window. It paints one of three pictures
+// (skins) chosen by what the mouse does, and fires OnClick when the left button is released over
+// its normal skin.
+class TGraphicButton : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QPixmap SkinNormal READ SkinNormal WRITE setSkinNormal)
+    Q_PROPERTY(QPixmap SkinOver READ SkinOver WRITE setSkinOver)
+    Q_PROPERTY(QPixmap SkinDown READ SkinDown WRITE setSkinDown)
+public:
+    enum class Skin { None, Normal, Over, Down };
+
+    // A new button is 50 x 50 at (0, 0) and shows nothing until its skins are set.
+    explicit TGraphicButton(QWidget* parent = nullptr);
+
+    const QPixmap& SkinNormal() const { return m_skinNormal; }
+    const QPixmap& SkinOver() const { return m_skinOver; }
+    const QPixmap& SkinDown() const { return m_skinDown; }
+
+    // A null picture leaves the skin as it is; otherwise the picture is copied.
+    void SetSkinNormal(const QPixmap* picture);
+    void SetSkinOver(const QPixmap* picture);
+    void SetSkinDown(const QPixmap* picture);
+    // The same, for layouts.
+    void setSkinNormal(const QPixmap& picture) { SetSkinNormal(&picture); }
+    void setSkinOver(const QPixmap& picture) { SetSkinOver(&picture); }
+    void setSkinDown(const QPixmap& picture) { SetSkinDown(&picture); }
+
+    // The skin that the last paint drew.
+    Skin ShownSkin() const { return m_shown; }
+
+signals:
+    void OnClick(TGraphicButton* sender);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // Draws a skin at once over whatever the button showed; the next repaint for any other
+    // cause shows the normal skin again.
+    void drawBmp(const QPixmap& skin);
+    void GlyphChanged();
+    Skin Which(const QPixmap* skin) const;
+
+    QPixmap m_skinNormal;
+    QPixmap m_skinOver;
+    QPixmap m_skinDown;
+    const QPixmap* m_drawing = nullptr;
+    Skin m_shown = Skin::None;
+};

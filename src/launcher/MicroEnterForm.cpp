@@ -1,0 +1,155 @@
+#include "MicroEnterForm.h"
+
+#include "ColourKey.h"
+#include "FrameDragger.h"
+#include "ui_MicroEnterForm.h"
+
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+
+#include <ctime>
+
+std::int32_t ChannelId = 0;
+bool FirstBlankPending = false;
+
+namespace {
+
+constexpr int LauncherWidth = 1127;
+constexpr int LauncherHeight = 621;
+
+} // namespace
+
+TForm1::TForm1(LauncherSettings settings, QWidget* parent)
+    : LauncherForm(parent, Qt::Window | Qt::FramelessWindowHint), ui(new Ui::TForm1),
+      m_settings(std::move(settings)) {
+    ui->setupUi(this);
+    setFixedSize(LauncherWidth, LauncherHeight);
+    QFont tahoma = font();
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+    // The pictures and the version label are the window's own surface: pressing them drags it.
+    for (QWidget* surface : {static_cast<QWidget*>(ui->Image1), static_cast<QWidget*>(ui->Label1),
+                             static_cast<QWidget*>(ui->Image2)})
+        surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ApplyColourKey();
+
+    m_browser = m_settings.makeBrowser(ui->Panel6);
+    m_browser->Widget()->setObjectName(QStringLiteral("WebBrowser1"));
+    m_browser->Widget()->setGeometry(0, 0, ui->Panel6->width(), ui->Panel6->height());
+    m_browser->Widget()->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    m_browser->SetOnNavigateComplete2(
+        [this](const std::u16string& url) { WebBrowser1NavigateComplete2(url); });
+
+    connect(ui->GraphicButton0, &TGraphicButton::OnClick, this, &TForm1::GraphicButton0Click);
+    connect(ui->GraphicButton1, &TGraphicButton::OnClick, this, &TForm1::GraphicButton1Click);
+    connect(ui->GraphicButton2, &TGraphicButton::OnClick, this, &TForm1::GraphicButton2Click);
+    connect(ui->GraphicButton3, &TGraphicButton::OnClick, this, &TForm1::GraphicButton3Click);
+    connect(ui->GraphicButton4, &TGraphicButton::OnClick, this, &TForm1::GraphicButton4Click);
+    connect(ui->GraphicButton5, &TGraphicButton::OnClick, this, &TForm1::GraphicButton5Click);
+    connect(ui->GraphicButton6, &TGraphicButton::OnClick, this, &TForm1::GraphicButton6Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+
+    m_dragger = new FrameDragger(this, [this](frame::Point p) {
+        const QRect r = frameGeometry();
+        return launcher::HitTest(p, {r.x(), r.y(), r.width(), r.height()});
+    });
+
+    Timer1.setInterval(60000);
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1.start();
+
+    ShortcutName.clear();
+    ChannelId = m_settings.channelId;
+    FirstBlankPending = true;
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+    m_browser->Navigate(u"about:blank");
+    ui->Edit1->setVisible(false);
+    ui->Button1->setVisible(false);
+    LoadStartPage();
+}
+
+void TForm1::ApplyColourKey() {
+    // Black pixels of the window's own artwork are see-through, clicks included.
+    QImage surface(size(), QImage::Format_RGB32);
+    surface.fill(palette().color(QPalette::Window));
+    QPainter painter(&surface);
+    painter.drawPixmap(0, 0, ui->Image1->pixmap());
+    painter.end();
+    setMask(OpaqueRegion(surface, qRgb(0, 0, 0)));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    if (!m_centred) {
+        m_centred = true;
+        if (QScreen* s = screen())
+            move(s->geometry().center() - rect().center());
+    }
+    LauncherForm::showEvent(event);
+}
+
+void TForm1::LoadStartPage() {
+    if (ChannelId == 0) {
+        m_browser->Navigate(u"about:blank");
+        ui->Edit1->setVisible(true);
+        ui->Button1->setVisible(true);
+        return;
+    }
+    m_random.Seed(static_cast<std::uint32_t>(std::time(nullptr)));
+    m_browser->Navigate(
+        launcher::StartPageUrl(m_settings.endpoints, ChannelId, m_random.Draw()));
+}
+
+void TForm1::OpenLink(int type) {
+    m_settings.openUrl(launcher::LinkUrl(m_settings.endpoints, ChannelId, type, m_random.Draw()));
+}
+
+void TForm1::ExecScript(const std::u16string& script) { m_browser->ExecScript(script); }
+
+void TForm1::GraphicButton1Click() { showMinimized(); }
+
+void TForm1::GraphicButton5Click() {
+    if (Timer1.isActive())
+        Timer1.stop();
+    close();
+    Application->Destroying();
+}
+
+void TForm1::GraphicButton6Click() {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("确认"),
+                    QStringLiteral("确定要清除浏览器缓存？"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    setCursor(Qt::WaitCursor);
+    m_settings.clearUrlCache();
+    unsetCursor();
+}
+
+void TForm1::Button1Click() { m_browser->Navigate(ui->Edit1->text().toStdU16String()); }
+
+void TForm1::Timer1Timer() { Timer1.stop(); }
+
+void TForm1::WebBrowser1NavigateComplete2(const std::u16string& url) {
+    using Kind = launcher::NavigationDecision::Kind;
+    const launcher::NavigationDecision decision =
+        launcher::ClassifyNavigation(url, FirstBlankPending, m_settings.endpoints);
+    if (decision.kind == Kind::FirstBlank) {
+        for (std::u16string_view script : launcher::StartupScripts)
+            ExecScript(std::u16string(script));
+        FirstBlankPending = false;
+        return;
+    }
+    if (decision.kind == Kind::LoadGame || decision.kind == Kind::GamePage) {
+        m_browser->Navigate(u"about:blank");
+        m_browser->Stop();
+        hide();
+        Form2->show();
+        Form2->StartGame(ChannelId, decision.gameUrl);
+    }
+    ui->Edit1->setText(QString::fromStdU16String(m_browser->LocationURL()));
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Forms.h"
+#include "LauncherRules.h"
+#include "WebBrowser.h"
+
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TForm1;
+}
+class FrameDragger;
+
+// What the launcher is built with; tests aim it elsewhere.
+struct LauncherSettings {
+    std::int32_t channelId;
+    launcher::Endpoints endpoints = launcher::DefaultEndpoints();
+    browser::BrowserFactory makeBrowser;
+    // Opens an address in the user's default web browser.
+    std::function<void(const std::u16string& url)> openUrl;
+    // Empties the browser engine's cache, cookies kept.
+    std::function<void()> clearUrlCache;
+};
+
+// The launcher's shared state, for the life of the process.
+extern std::int32_t ChannelId;
+extern bool FirstBlankPending;
+
+// The launcher: the application's main window, showing the start page.
+class TForm1 : public LauncherForm {
+    Q_OBJECT
+public:
+    explicit TForm1(LauncherSettings settings, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The creation handler; start-up runs it once the window is built.
+    void FormCreate();
+    void LoadStartPage() override;
+    void ExecScript(const std::u16string& script);
+
+    browser::WebBrowser* WebBrowser1() const { return m_browser; }
+    QTimer Timer1;
+    std::string ShortcutName;
+
+    void GraphicButton0Click() { OpenLink(1); }
+    void GraphicButton1Click();
+    void GraphicButton2Click() { OpenLink(2); }
+    void GraphicButton3Click() { OpenLink(3); }
+    void GraphicButton4Click() { OpenLink(4); }
+    void GraphicButton5Click();
+    void GraphicButton6Click();
+    void Button1Click();
+    void Timer1Timer();
+    void WebBrowser1NavigateComplete2(const std::u16string& url);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OpenLink(int type);
+    void ApplyColourKey();
+
+    std::unique_ptr<Ui::TForm1> ui;
+    LauncherSettings m_settings;
+    browser::WebBrowser* m_browser;
+    FrameDragger* m_dragger;
+    launcher::CacheBuster m_random;
+    bool m_centred = false;
+};

@@ -1,0 +1,115 @@
+// The code page through glibc's iconv, for systems that have no ANSI code page of their own.
+#include "AnsiCodePage.h"
+
+#include "VarnelConfig.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+
+namespace text {
+namespace {
+
+// One converter per thread and direction: the bridge converts on every connection's thread, and
+// opening a descriptor per message would cost more than the conversion itself.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter() {
+        if (m_cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts `in` and appends to `out`. `unitSize` is the size of one input code unit, so that
+    // an unconvertible unit can be stepped over; `substitute` replaces it.
+    template <typename Out>
+    void Run(const char* in, std::size_t inLeft, std::size_t unitSize, Out& out,
+             std::string_view substitute) {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            return;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char buffer[1024];
+        auto* src = const_cast<char*>(in);
+        while (inLeft > 0) {
+            char* dst = buffer;
+            std::size_t dstLeft = sizeof buffer;
+            const std::size_t rc = iconv(m_cd, &src, &inLeft, &dst, &dstLeft);
+            Append(out, buffer, static_cast<std::size_t>(dst - buffer));
+            if (rc != static_cast<std::size_t>(-1) || errno == E2BIG)
+                continue;
+            // EILSEQ or EINVAL: one unit the code page cannot take (or a truncated sequence).
+            Append(out, substitute.data(), substitute.size());
+            const std::size_t skip = std::min(SkipLength(src, inLeft, unitSize), inLeft);
+            src += skip;
+            inLeft -= skip;
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+
+private:
+    static std::size_t SkipLength(const char* src, std::size_t left, std::size_t unitSize) {
+        if (unitSize == 2 && left >= 4) {
+            const auto lo = static_cast<unsigned char>(src[0]);
+            const auto hi = static_cast<unsigned char>(src[1]);
+            const char16_t unit = static_cast<char16_t>(lo | (hi << 8));
+            const auto lo2 = static_cast<unsigned char>(src[2]);
+            const auto hi2 = static_cast<unsigned char>(src[3]);
+            const char16_t next = static_cast<char16_t>(lo2 | (hi2 << 8));
+            if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF)
+                return 4;
+        }
+        return unitSize;
+    }
+    static void Append(std::string& out, const char* p, std::size_t n) { out.append(p, n); }
+    static void Append(std::u16string& out, const char* p, std::size_t n) {
+        for (std::size_t i = 0; i + 1 < n; i += 2)
+            out += static_cast<char16_t>(static_cast<unsigned char>(p[i]) |
+                                         (static_cast<unsigned char>(p[i + 1]) << 8));
+    }
+
+    iconv_t m_cd;
+};
+
+std::string IconvName() {
+    const unsigned cp = AnsiCodePage();
+    return cp == 65001 ? std::string("UTF-8") : "CP" + std::to_string(cp);
+}
+
+Converter& ToAnsiConverter() {
+    thread_local Converter converter(IconvName().c_str(), "UTF-16LE");
+    return converter;
+}
+
+Converter& FromAnsiConverter() {
+    thread_local Converter converter("UTF-16LE", IconvName().c_str());
+    return converter;
+}
+
+} // namespace
+
+unsigned AnsiCodePage() { return config::AnsiCodePage; }
+
+std::string ToAnsi(std::u16string_view wide) {
+    std::string bytes;
+    bytes.reserve(wide.size() * 2);
+    for (char16_t c : wide) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    std::string out;
+    out.reserve(wide.size());
+    ToAnsiConverter().Run(bytes.data(), bytes.size(), 2, out, "?");
+    return out;
+}
+
+std::u16string FromAnsi(std::string_view narrow) {
+    std::u16string out;
+    out.reserve(narrow.size());
+    static constexpr char question[] = {'?', '\0'};
+    FromAnsiConverter().Run(narrow.data(), narrow.size(), 1, out, std::string_view(question, 2));
+    return out;
+}
+
+} // namespace text

@@ -1,0 +1,34 @@
+// The code page of the running Windows system.
+#include "AnsiCodePage.h"
+
+#include <windows.h>
+
+namespace text {
+
+unsigned AnsiCodePage() { return GetACP(); }
+
+std::string ToAnsi(std::u16string_view wide) {
+    if (wide.empty())
+        return {};
+    const auto* src = reinterpret_cast<const wchar_t*>(wide.data());
+    const int srcLen = static_cast<int>(wide.size());
+    // No best-fit mapping: a character the code page lacks becomes the default character "?".
+    const DWORD flags = AnsiCodePage() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int size = WideCharToMultiByte(CP_ACP, flags, src, srcLen, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, flags, src, srcLen, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::u16string FromAnsi(std::string_view narrow) {
+    if (narrow.empty())
+        return {};
+    const int srcLen = static_cast<int>(narrow.size());
+    const int size = MultiByteToWideChar(CP_ACP, 0, narrow.data(), srcLen, nullptr, 0);
+    std::u16string out(static_cast<std::size_t>(size), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, narrow.data(), srcLen, reinterpret_cast<wchar_t*>(out.data()),
+                        size);
+    return out;
+}
+
+} // namespace text

@@ -1,0 +1,59 @@
+#include "DebugOutput.h"
+
+#include <ctime>
+#include <cwchar>
+#include <mutex>
+
+namespace text {
+
+void WriteSystemDebugLine(std::u16string_view line); // one per platform
+
+namespace {
+std::mutex sinkMutex;
+DebugSink& Sink() {
+    static DebugSink sink;
+    return sink;
+}
+} // namespace
+
+DebugSink SetDebugSink(DebugSink sink) {
+    std::lock_guard lock(sinkMutex);
+    std::swap(Sink(), sink);
+    return sink;
+}
+
+void DebugOutput(std::u16string_view line) {
+    {
+        std::lock_guard lock(sinkMutex);
+        if (Sink()) {
+            Sink()(line);
+            return;
+        }
+    }
+    WriteSystemDebugLine(line);
+}
+
+std::u16string LocalDateTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    wchar_t buffer[128];
+    const std::size_t n = std::wcsftime(buffer, sizeof buffer / sizeof buffer[0], L"%x %X", &local);
+    std::u16string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<char32_t>(buffer[i]);
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+} // namespace text

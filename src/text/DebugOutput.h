@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The system debug output: diagnostics written as single lines, never shown to the user.
+namespace text {
+
+void DebugOutput(std::u16string_view line);
+
+// Where lines go instead of the system's debug output; an empty sink restores it. Returns the
+// previous sink. Used by tests that read what was written.
+using DebugSink = std::function<void(std::u16string_view)>;
+DebugSink SetDebugSink(DebugSink sink);
+
+// The current local date and time as the system writes it by default: short date, a blank,
+// long time.
+std::u16string LocalDateTimeText();
+
+} // namespace text

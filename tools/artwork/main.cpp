@@ -1,0 +1,215 @@
+// Draws the windows' artwork. The PNG files it writes are kept in assets/ and compiled into the
+// program; run it again after changing a picture here:
+//   varnel-artwork <assets folder>
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cstdio>
+
+namespace {
+
+const QString Cjk = QStringLiteral("Noto Sans CJK SC");
+
+// Every window that uses a colour key reserves pure black (or pure blue) for see-through pixels,
+// so the artwork never paints those colours inside its shapes.
+const QColor Ink(14, 9, 5);
+const QColor Gold(226, 184, 96);
+const QColor Ember(196, 92, 38);
+const QColor Parchment(240, 226, 196);
+
+QImage Canvas(int w, int h, bool alpha) {
+    QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    img.fill(alpha ? Qt::transparent : Ink);
+    return img;
+}
+
+QFont CjkFont(int pixels, bool bold = false) {
+    QFont f(Cjk);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+bool Save(const QImage& img, const QString& path) {
+    if (!img.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+void Emblem(QPainter& p, QPointF centre, qreal radius) {
+    QRadialGradient glow(centre, radius);
+    glow.setColorAt(0, QColor(255, 214, 130));
+    glow.setColorAt(0.55, Ember);
+    glow.setColorAt(1, QColor(60, 24, 12));
+    p.setBrush(glow);
+    p.setPen(QPen(Gold, 3));
+    QPainterPath diamond;
+    diamond.moveTo(centre.x(), centre.y() - radius);
+    diamond.lineTo(centre.x() + radius * 0.8, centre.y());
+    diamond.lineTo(centre.x(), centre.y() + radius);
+    diamond.lineTo(centre.x() - radius * 0.8, centre.y());
+    diamond.closeSubpath();
+    p.drawPath(diamond);
+    p.setPen(QPen(Parchment, 2));
+    p.setFont(CjkFont(int(radius * 0.9), true));
+    p.drawText(QRectF(centre.x() - radius, centre.y() - radius, radius * 2, radius * 2),
+               Qt::AlignCenter, QStringLiteral("V"));
+}
+
+QImage LauncherBackground() {
+    QImage img(1127, 621, QImage::Format_ARGB32);
+    img.fill(Qt::black); // the colour key: outside the shapes the desktop shows through
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QPainterPath body;
+    body.addRoundedRect(QRectF(20, 120, 1090, 498), 18, 18);
+    QPainterPath crest; // the logo plate rises above the window's top edge
+    crest.addRoundedRect(QRectF(60, 18, 380, 150), 22, 22);
+    const QPainterPath shape = body.united(crest);
+
+    QLinearGradient fill(0, 0, 0, 621);
+    fill.setColorAt(0, QColor(58, 30, 18));
+    fill.setColorAt(0.5, QColor(34, 18, 12));
+    fill.setColorAt(1, QColor(20, 12, 8));
+    p.fillPath(shape, fill);
+    p.setPen(QPen(Gold, 3));
+    p.drawPath(shape);
+
+    // Soft ember light behind the title.
+    QRadialGradient light(QPointF(250, 330), 260);
+    light.setColorAt(0, QColor(196, 92, 38, 120));
+    light.setColorAt(1, QColor(196, 92, 38, 0));
+    p.fillPath(shape, light);
+
+    Emblem(p, QPointF(130, 93), 48);
+    p.setPen(Parchment);
+    p.setFont(CjkFont(58, true));
+    p.drawText(QRectF(190, 40, 240, 100), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Varnel"));
+
+    p.setPen(Gold);
+    p.setFont(CjkFont(44, true));
+    p.drawText(QRectF(40, 230, 430, 70), Qt::AlignCenter, QStringLiteral("幻境远征"));
+    p.setPen(Parchment);
+    p.setFont(CjkFont(18));
+    p.drawText(QRectF(40, 300, 430, 40), Qt::AlignCenter, QStringLiteral("一个窗口，一段旅程"));
+    p.setFont(CjkFont(14));
+    p.setPen(QColor(200, 170, 130));
+    p.drawText(QRectF(40, 360, 430, 120), Qt::AlignCenter | Qt::TextWordWrap,
+               QStringLiteral("选择服务器，点击进入游戏。\n关闭启动器不会影响已打开的游戏。"));
+
+    // The frame around the browser's rectangle.
+    p.setPen(QPen(Gold, 2));
+    p.setBrush(QColor(24, 14, 9));
+    p.drawRoundedRect(QRectF(480, 189, 617, 377), 8, 8);
+
+    // Title strip above the browser, beside the window buttons.
+    p.setPen(Parchment);
+    p.setFont(CjkFont(16, true));
+    p.drawText(QRectF(490, 140, 400, 40), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("服务器列表"));
+    return img;
+}
+
+QImage Decoration() {
+    QImage img = Canvas(339, 37, true);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(200, 170, 130));
+    p.setFont(CjkFont(11));
+    p.drawText(QRectF(0, 0, 339, 37), Qt::AlignCenter,
+               QStringLiteral("抵制不良游戏，拒绝盗版游戏。适度游戏益脑，沉迷游戏伤身。"));
+    return img;
+}
+
+QImage LinkButton(const QString& label, bool pressed) {
+    QImage img = Canvas(128, 35, false);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 35);
+    g.setColorAt(0, pressed ? QColor(120, 50, 20) : QColor(170, 80, 36));
+    g.setColorAt(1, pressed ? QColor(80, 32, 14) : QColor(110, 46, 20));
+    p.setBrush(g);
+    p.setPen(QPen(Gold, 1.5));
+    p.drawRoundedRect(QRectF(1, 1, 126, 33), 6, 6);
+    p.setPen(Parchment);
+    p.setFont(CjkFont(15, true));
+    p.drawText(QRectF(0, pressed ? 1 : 0, 128, 35), Qt::AlignCenter, label);
+    return img;
+}
+
+QImage RoundGlyph(int w, int h, bool cross) {
+    QImage img = Canvas(w, h, true);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(90, 40, 20));
+    p.setPen(QPen(Gold, 2));
+    p.drawEllipse(QRectF(2, 3, w - 4, w - 4));
+    p.setPen(QPen(Parchment, 2.5, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c(w / 2.0, 3 + (w - 4) / 2.0);
+    if (cross) {
+        p.drawLine(c + QPointF(-6, -6), c + QPointF(6, 6));
+        p.drawLine(c + QPointF(-6, 6), c + QPointF(6, -6));
+    } else {
+        p.drawLine(c + QPointF(-7, 0), c + QPointF(7, 0));
+    }
+    return img;
+}
+
+QImage Pill(int w, int h, const QString& label) {
+    QImage img = Canvas(w, h, true);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(70, 34, 18, 230));
+    p.setPen(QPen(Gold, 1));
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), h / 2.0, h / 2.0);
+    p.setPen(Parchment);
+    p.setFont(CjkFont(12));
+    p.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, label);
+    return img;
+}
+
+QImage AppIcon() {
+    QImage img = Canvas(48, 48, true);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    Emblem(p, QPointF(24, 24), 22);
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: varnel-artwork <assets folder>\n");
+        return 2;
+    }
+    const QDir root(QString::fromLocal8Bit(argv[1]));
+    root.mkpath(QStringLiteral("launcher"));
+    const auto at = [&](const char* name) { return root.filePath(QString::fromUtf8(name)); };
+    bool ok = Save(LauncherBackground(), at("launcher/background.png")) &&
+              Save(Decoration(), at("launcher/decoration.png")) &&
+              Save(RoundGlyph(31, 33, true), at("launcher/close.png")) &&
+              Save(RoundGlyph(31, 33, false), at("launcher/minimize.png")) &&
+              Save(Pill(88, 21, QStringLiteral("清除缓存")), at("launcher/clearcache.png")) &&
+              Save(AppIcon(), at("varnel.png"));
+    const QString links[] = {QStringLiteral("官方网站"), QStringLiteral("游戏论坛"),
+                             QStringLiteral("充值中心"), QStringLiteral("客服中心")};
+    for (int i = 0; ok && i < 4; ++i) {
+        const QString base = QStringLiteral("launcher/link%1").arg(i + 1);
+        ok = Save(LinkButton(links[i], false), root.filePath(base + QStringLiteral(".png"))) &&
+             Save(LinkButton(links[i], true), root.filePath(base + QStringLiteral("_down.png")));
+    }
+    return ok ? 0 : 1;
+}

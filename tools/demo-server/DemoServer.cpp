@@ -1,0 +1,67 @@
+#include "DemoServer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+DemoServer::DemoServer(QDir root, QObject* parent)
+    : QObject(parent), m_root(std::move(root)), m_server(new QTcpServer(this)) {
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Answer(socket); });
+        }
+    });
+}
+
+bool DemoServer::Listen(quint16 port) { return m_server->listen(QHostAddress::LocalHost, port); }
+
+quint16 DemoServer::Port() const { return m_server->serverPort(); }
+
+QString DemoServer::Origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(Port()); }
+
+void DemoServer::Answer(QTcpSocket* socket) {
+    // Requests are small and carry no body; wait for the whole head before answering.
+    QByteArray buffered = socket->property("buffered").toByteArray() + socket->readAll();
+    const qsizetype end = buffered.indexOf("\r\n\r\n");
+    if (end < 0) {
+        socket->setProperty("buffered", buffered);
+        return;
+    }
+    socket->setProperty("buffered", buffered.mid(end + 4));
+    const QList<QByteArray> requestLine = buffered.left(buffered.indexOf("\r\n")).split(' ');
+    const QByteArray method = requestLine.value(0);
+    const QString path = QUrl::fromPercentEncoding(requestLine.value(1).split('?').value(0));
+    m_requests.append(path);
+    emit Served(path);
+
+    QByteArray status = "200 OK";
+    QByteArray body;
+    QByteArray type = "text/plain";
+    const QString clean = QDir::cleanPath(path);
+    QString file = m_root.filePath(clean.mid(1));
+    if (QFileInfo(file).isDir())
+        file = QDir(file).filePath(QStringLiteral("index.html"));
+    QFile f(file);
+    if (method != "GET" && method != "HEAD") {
+        status = "405 Method Not Allowed";
+    } else if (!clean.startsWith(QLatin1Char('/')) || clean.contains(QLatin1String("/..")) ||
+               !f.open(QIODevice::ReadOnly)) {
+        status = "404 Not Found";
+        body = "not found\n";
+    } else {
+        body = f.readAll();
+        type = QMimeDatabase().mimeTypeForFile(file).name().toLatin1();
+        if (type.startsWith("text/"))
+            type += "; charset=utf-8";
+    }
+    QByteArray reply = "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+                       "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                       "\r\nCache-Control: max-age=600\r\nConnection: keep-alive\r\n\r\n";
+    if (method != "HEAD")
+        reply += body;
+    socket->write(reply);
+}

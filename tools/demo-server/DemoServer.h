@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDir>
+#include <QHostAddress>
+#include <QObject>
+#include <QStringList>
+
+class QTcpServer;
+class QTcpSocket;
+
+// Serves the bundled demo site from a folder, on loopback only: GET and HEAD of plain files.
+class DemoServer : public QObject {
+    Q_OBJECT
+public:
+    explicit DemoServer(QDir root, QObject* parent = nullptr);
+
+    // Port 0 takes any free port. False when it cannot listen.
+    bool Listen(quint16 port = 0);
+    quint16 Port() const;
+    QString Origin() const; // "http://127.0.0.1:<port>"
+
+    // The paths requested so far, in order.
+    const QStringList& Requests() const { return m_requests; }
+
+signals:
+    void Served(const QString& path);
+
+private:
+    void Answer(QTcpSocket* socket);
+
+    QDir m_root;
+    QTcpServer* m_server;
+    QStringList m_requests;
+};
