@@ -37,11 +37,7 @@ Qt::CursorShape CursorOf(Qt::Edges edges) {
                                   edges == (Qt::BottomEdge | Qt::RightEdge);
         return mainDiagonal ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     }
-    if (horizontal)
-        return Qt::SizeHorCursor;
-    if (vertical)
-        return Qt::SizeVerCursor;
-    return Qt::ArrowCursor;
+    return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
 }
 
 } // namespace
@@ -109,5 +105,9 @@ bool FrameDragger::Press(QMouseEvent* event) {
 void FrameDragger::Hover(QMouseEvent* event) {
     const QPoint pos = event->globalPosition().toPoint();
     const std::optional<int> code = m_hitTest({pos.x(), pos.y()});
-    m_window->setCursor(CursorOf(code ? EdgesOf(*code) : Qt::Edges{}));
+    const Qt::Edges edges = code ? EdgesOf(*code) : Qt::Edges{};
+    if (edges)
+        m_window->setCursor(CursorOf(edges));
+    else
+        m_window->unsetCursor();
 }

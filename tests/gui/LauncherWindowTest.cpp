@@ -1,0 +1,401 @@
+#include "FakeBrowser.h"
+#include "MicroEnterForm.h"
+#include "TGraphicBtn.h"
+#include "TestDoubles.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using browser::FakeBrowser;
+
+namespace {
+
+const launcher::Endpoints Hosts{u"http://start.test", u"http://links.test",
+                                u"http://play.test/playgame_", u"http://start.test/index"};
+
+QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+// Answers the next modal message box with `button`, and remembers what it showed.
+struct BoxAnswer {
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QMessageBox::StandardButtons buttons;
+    bool seen = false;
+};
+void AnswerNextBox(QMessageBox::StandardButton button, BoxAnswer* seen) {
+    QTimer::singleShot(0, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return AnswerNextBox(button, seen);
+        *seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons(), true};
+        box->button(button)->click();
+    });
+}
+
+} // namespace
+
+class LauncherWindowTest : public QObject {
+    Q_OBJECT
+
+    RecordingApplication m_app;
+    RecordingGameForm* m_game = nullptr;
+    TForm1* m_form = nullptr;
+    FakeBrowser* m_browser = nullptr;
+    QList<QString> m_opened;
+    int m_purges = 0;
+    std::function<void()> m_onPurge;
+
+    void Build(std::int32_t channelId) {
+        LauncherSettings settings;
+        settings.channelId = channelId;
+        settings.endpoints = Hosts;
+        settings.makeBrowser = [this](QWidget* parent) {
+            m_browser = new FakeBrowser(parent);
+            return m_browser;
+        };
+        settings.openUrl = [this](const std::u16string& url) { m_opened.append(Q(url)); };
+        settings.clearUrlCache = [this] {
+            ++m_purges;
+            if (m_onPurge)
+                m_onPurge();
+        };
+        m_form = new TForm1(std::move(settings));
+        Form1 = m_form;
+    }
+    template <typename T> T* Child(const char* name) {
+        return m_form->findChild<T*>(QLatin1String(name));
+    }
+    QStringList Calls() const {
+        QStringList calls;
+        for (const std::u16string& c : m_browser->calls)
+            calls.append(Q(c));
+        return calls;
+    }
+
+private slots:
+    void init() {
+        Application = &m_app;
+        m_app = RecordingApplication();
+        m_game = new RecordingGameForm;
+        Form2 = m_game;
+        m_opened.clear();
+        m_purges = 0;
+        m_onPurge = nullptr;
+    }
+    void cleanup() {
+        delete m_form;
+        delete m_game;
+        m_form = nullptr;
+    }
+
+    void layoutMatchesTheComponentTable_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry");
+        const auto row = [](const char* name, const char* parent, QRect r) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << r;
+        };
+        row("Image1", "TForm1", {0, 0, 1127, 621});
+        row("Label1", "TForm1", {1014, 602, 66, 13});
+        row("Image2", "TForm1", {600, 573, 339, 37});
+        row("Edit1", "TForm1", {128, 587, 329, 21});
+        row("Button1", "TForm1", {471, 585, 75, 25});
+        row("Panel1", "TForm1", {490, 204, 128, 35});
+        row("GraphicButton0", "Panel1", {0, 0, 128, 35});
+        row("Panel2", "TForm1", {620, 204, 128, 35});
+        row("GraphicButton2", "Panel2", {0, 0, 128, 35});
+        row("Panel3", "TForm1", {750, 204, 128, 35});
+        row("GraphicButton3", "Panel3", {0, 0, 128, 35});
+        row("Panel4", "TForm1", {880, 204, 128, 36});
+        row("GraphicButton4", "Panel4", {0, 0, 128, 35});
+        row("Panel5", "TForm1", {1064, 143, 31, 33});
+        row("GraphicButton5", "Panel5", {0, 0, 31, 33});
+        row("Panel6", "TForm1", {486, 195, 605, 365});
+        row("WebBrowser1", "Panel6", {0, 0, 605, 365});
+        row("Panel7", "TForm1", {1020, 143, 31, 33});
+        row("GraphicButton1", "Panel7", {0, 0, 31, 33});
+        row("Panel8", "TForm1", {1002, 570, 88, 21});
+        row("GraphicButton6", "Panel8", {0, 0, 88, 21});
+    }
+    void layoutMatchesTheComponentTable() {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        Build(1402);
+        auto* widget = m_form->findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        QCOMPARE(widget->geometry(), geometry);
+    }
+
+    void windowIsFixedFramelessAndStacksInLayoutOrder() {
+        Build(1402);
+        QCOMPARE(m_form->size(), QSize(1127, 621));
+        QCOMPARE(m_form->minimumSize(), QSize(1127, 621));
+        QCOMPARE(m_form->maximumSize(), QSize(1127, 621));
+        QVERIFY(m_form->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Varnel"));
+        QCOMPARE(Child<QLabel>("Label1")->text(), QStringLiteral("v17.05.22.01"));
+        QCOMPARE(Child<QPushButton>("Button1")->text(), QStringLiteral("GO"));
+        QVERIFY(Child<QLineEdit>("Edit1")->text().startsWith(QStringLiteral("client://loadgame|")));
+        // The browser's panel lies above the four link buttons and takes the pointer there.
+        for (const char* panel : {"Panel1", "Panel2", "Panel3", "Panel4"}) {
+            const QPoint centre = Child<QWidget>(panel)->geometry().center();
+            QWidget* top = m_form->childAt(centre);
+            QVERIFY2(top && (top->objectName() == QLatin1String("WebBrowser1") ||
+                             top->objectName() == QLatin1String("Panel6")),
+                     panel);
+        }
+        QCOMPARE(m_browser->Widget()->focusPolicy() & Qt::TabFocus, 0);
+    }
+
+    void skinsHaveTheButtonsSizes() {
+        Build(1402);
+        for (TGraphicButton* b : m_form->findChildren<TGraphicButton*>()) {
+            QCOMPARE(b->SkinNormal().size(), b->size());
+            QCOMPARE(b->SkinOver().size(), b->size());
+            QCOMPARE(b->SkinDown().size(), b->size());
+        }
+        for (const char* link : {"GraphicButton0", "GraphicButton2", "GraphicButton3",
+                                 "GraphicButton4"}) {
+            auto* b = Child<TGraphicButton>(link);
+            QCOMPARE(b->SkinOver().toImage(), b->SkinNormal().toImage());
+            QVERIFY(b->SkinDown().toImage() != b->SkinNormal().toImage());
+        }
+        for (const char* single : {"GraphicButton1", "GraphicButton5", "GraphicButton6"}) {
+            auto* b = Child<TGraphicButton>(single);
+            QVERIFY(b->SkinNormal().hasAlphaChannel());
+            QCOMPARE(b->SkinOver().toImage(), b->SkinNormal().toImage());
+            QCOMPARE(b->SkinDown().toImage(), b->SkinNormal().toImage());
+        }
+    }
+
+    void colourKeyCutsTheBlackOfTheArtworkOut() {
+        Build(1402);
+        const QRegion mask = m_form->mask();
+        QVERIFY(!mask.isEmpty());
+        QVERIFY(!mask.contains(QPoint(2, 2)));          // black corner: see-through
+        QVERIFY(mask.contains(QPoint(300, 400)));       // the artwork's body
+        QVERIFY(mask.contains(QPoint(700, 300)));       // behind the browser
+        QVERIFY(mask.contains(QPoint(1079, 159)));      // under the close button
+    }
+
+    void formCreateBlanksHidesTheDebugRowAndLoadsTheStartPage() {
+        Build(1402);
+        m_form->FormCreate();
+        const QStringList calls = Calls();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0], QStringLiteral("navigate:about:blank"));
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^navigate:http://start\\.test/hot_update/url_redirect/"
+                                    "jump1402\\.html\\?type=0&ver=(0|[1-9][0-9]{0,4})$"))
+                     .match(calls[1])
+                     .hasMatch(),
+                 qPrintable(calls[1]));
+        QVERIFY(Child<QLineEdit>("Edit1")->isHidden());
+        QVERIFY(Child<QPushButton>("Button1")->isHidden());
+        QCOMPARE(ChannelId, 1402);
+        QVERIFY(FirstBlankPending);
+        QVERIFY(m_form->Timer1.isActive());
+        QCOMPARE(m_form->Timer1.interval(), 60000);
+    }
+
+    void channelZeroShowsTheDebugRowAndRequestsNothing() {
+        Build(0);
+        m_form->FormCreate();
+        QCOMPARE(Calls(), QStringList({QStringLiteral("navigate:about:blank"),
+                                       QStringLiteral("navigate:about:blank")}));
+        QVERIFY(!Child<QLineEdit>("Edit1")->isHidden());
+        QVERIFY(!Child<QPushButton>("Button1")->isHidden());
+    }
+
+    void firstBlankPageGetsTheScriptsOnce() {
+        Build(1402);
+        m_form->FormCreate();
+        auto* edit = Child<QLineEdit>("Edit1");
+        edit->setText(QStringLiteral("untouched"));
+        m_browser->CompleteNavigation(u"about:blank");
+        QCOMPARE(m_browser->scripts.size(), std::size_t(3));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(Q(m_browser->scripts[i]), Q(std::u16string(launcher::StartupScripts[i])));
+        QVERIFY(!FirstBlankPending);
+        QCOMPARE(edit->text(), QStringLiteral("untouched")); // the first blank page ends there
+        m_browser->CompleteNavigation(u"about:blank");
+        QCOMPARE(m_browser->scripts.size(), std::size_t(3));
+        QCOMPARE(edit->text(), QStringLiteral("about:blank"));
+    }
+
+    void scriptsWaitForABlankPageAfterTheStartPage() {
+        Build(1402);
+        m_form->FormCreate();
+        m_browser->CompleteNavigation(u"http://start.test/portal/start.html");
+        QVERIFY(m_browser->scripts.empty());
+        QCOMPARE(Child<QLineEdit>("Edit1")->text(),
+                 QStringLiteral("http://start.test/portal/start.html"));
+        m_browser->CompleteNavigation(u"about:blank");
+        QCOMPARE(m_browser->scripts.size(), std::size_t(3));
+    }
+
+    void handOff_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("topLevel");
+        QTest::addColumn<QString>("gameUrl");
+        QTest::newRow("load-game address")
+            << "client://loadgame|http://g.test/play?windowsize=max" << true
+            << "http://g.test/play?windowsize=max";
+        QTest::newRow("capital first letter") << "Client://loadgame|http://g.test/" << true
+                                              << "http://g.test/";
+        QTest::newRow("empty game url") << "client://loadgame|" << true << "";
+        QTest::newRow("game page A") << "http://play.test/playgame_3.html" << true
+                                     << "http://play.test/playgame_3.html";
+        QTest::newRow("game page B in a frame") << "http://start.test/index.html?s=2" << false
+                                                << "http://start.test/index.html?s=2";
+    }
+    void handOff() {
+        QFETCH(QString, address);
+        QFETCH(bool, topLevel);
+        QFETCH(QString, gameUrl);
+        Build(1402);
+        m_form->FormCreate();
+        m_form->show();
+        m_browser->CompleteNavigation(u"about:blank");
+        m_browser->calls.clear();
+        m_browser->location = u"http://start.test/portal/start.html";
+        m_browser->CompleteNavigation(address.toStdU16String(), topLevel);
+        QCOMPARE(Calls(), QStringList({QStringLiteral("navigate:about:blank"),
+                                       QStringLiteral("stop")}));
+        QVERIFY(m_form->isHidden());
+        QCOMPARE(m_game->starts.size(), 1);
+        QCOMPARE(m_game->starts[0].channelId, 1402);
+        QCOMPARE(m_game->starts[0].url, gameUrl);
+        QVERIFY(m_game->starts[0].visibleAtStart); // shown before StartGame runs
+        // The address box shows what the blanked and stopped browser reports.
+        QCOMPARE(Child<QLineEdit>("Edit1")->text(), Q(m_browser->location));
+    }
+
+    void tlsGamePageAndOrdinaryPagesStay() {
+        Build(1402);
+        m_form->FormCreate();
+        m_form->show();
+        m_browser->CompleteNavigation(u"about:blank");
+        m_browser->CompleteNavigation(u"https://play.test/playgame_3.html");
+        m_browser->CompleteNavigation(u"http://start.test/news.html");
+        QVERIFY(m_game->starts.isEmpty());
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(Child<QLineEdit>("Edit1")->text(), QStringLiteral("http://start.test/news.html"));
+    }
+
+    void goNavigatesToTheEditTextUnchanged() {
+        Build(0);
+        m_form->FormCreate();
+        m_browser->calls.clear();
+        Child<QLineEdit>("Edit1")->setText(QStringLiteral("client://loadgame|http://g.test/ x"));
+        QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
+        QCOMPARE(Calls(), QStringList{QStringLiteral("navigate:client://loadgame|http://g.test/ x")});
+    }
+
+    void linkButtonsOpenTheirRedirectUrls() {
+        Build(1402);
+        m_form->FormCreate();
+        m_form->GraphicButton0Click();
+        m_form->GraphicButton2Click();
+        m_form->GraphicButton3Click();
+        m_form->GraphicButton4Click();
+        QCOMPARE(m_opened.size(), 4);
+        for (int type = 1; type <= 4; ++type) {
+            const QRegularExpression shape(
+                QStringLiteral("^http://links\\.test/publish/hot_update/url_redirect/jump1402\\."
+                               "html\\?type=%1&ver=(0|[1-9][0-9]{0,4})$")
+                    .arg(type));
+            QVERIFY2(shape.match(m_opened[type - 1]).hasMatch(), qPrintable(m_opened[type - 1]));
+        }
+        // Drawn from one sequence: the four cache busters are not all the same.
+        QStringList busters;
+        for (const QString& url : m_opened)
+            busters.append(url.section(QLatin1Char('='), -1));
+        busters.removeDuplicates();
+        QVERIFY(busters.size() > 1);
+    }
+
+    void clearCacheAsksFirst_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("purges");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << 1;
+        QTest::newRow("no") << int(QMessageBox::No) << 0;
+    }
+    void clearCacheAsksFirst() {
+        QFETCH(int, answer);
+        QFETCH(int, purges);
+        Build(1402);
+        m_form->show();
+        BoxAnswer box;
+        AnswerNextBox(static_cast<QMessageBox::StandardButton>(answer), &box);
+        m_form->GraphicButton6Click();
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QStringLiteral("确定要清除浏览器缓存？"));
+        QCOMPARE(box.title, QStringLiteral("确认"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(m_purges, purges);
+        QCOMPARE(m_form->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void purgeRunsUnderTheWaitCursor() {
+        Build(1402);
+        m_form->show();
+        Qt::CursorShape during = Qt::ArrowCursor;
+        m_onPurge = [&] { during = m_form->cursor().shape(); };
+        BoxAnswer box;
+        AnswerNextBox(QMessageBox::Yes, &box);
+        m_form->GraphicButton6Click();
+        QCOMPARE(during, Qt::WaitCursor);
+        QCOMPARE(m_form->cursor().shape(), Qt::ArrowCursor); // back to the default cursor
+    }
+
+    void closeButtonStopsTheTimerClosesAndMarksDestroying() {
+        Build(1402);
+        m_form->show();
+        QVERIFY(m_form->Timer1.isActive());
+        QTest::mouseClick(Child<TGraphicButton>("GraphicButton5"), Qt::LeftButton, {},
+                          QPoint(15, 16));
+        QVERIFY(!m_form->Timer1.isActive());
+        QVERIFY(m_form->isHidden());
+        QVERIFY(m_app.destroying);
+    }
+
+    void timerFiresOnce() {
+        Build(1402);
+        QVERIFY(m_form->Timer1.isActive());
+        m_form->Timer1Timer();
+        QVERIFY(!m_form->Timer1.isActive());
+    }
+
+    void minimiseButtonMinimises() {
+        Build(1402);
+        m_form->show();
+        QTest::mouseClick(Child<TGraphicButton>("GraphicButton1"), Qt::LeftButton, {},
+                          QPoint(15, 16));
+        QVERIFY(m_form->windowState() & Qt::WindowMinimized);
+    }
+
+    void pressOnTheSurfaceDragsTheWindow() {
+        Build(1402);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        const QPoint start = m_form->pos();
+        QTest::mousePress(m_form, Qt::LeftButton, {}, QPoint(300, 400));
+        QTest::mouseMove(m_form, QPoint(340, 380));
+        QTest::mouseRelease(m_form, Qt::LeftButton, {}, QPoint(340, 380));
+        QCOMPARE(m_form->pos(), start + QPoint(40, -20));
+        QCOMPARE(m_form->size(), QSize(1127, 621));
+    }
+};
+
+QTEST_MAIN(LauncherWindowTest)
+#include "LauncherWindowTest.moc"

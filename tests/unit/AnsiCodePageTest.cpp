@@ -1,0 +1,82 @@
+#include "AnsiCodePage.h"
+#include "DebugOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Bytes(std::initializer_list<unsigned char> bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct Case {
+    std::u16string wide;
+    std::string narrow;
+};
+
+TEST(AnsiCodePage, BuildsForCodePage936) { EXPECT_EQ(text::AnsiCodePage(), 936u); }
+
+TEST(AnsiCodePage, EncodesAndDecodesBothWays) {
+    const std::vector<Case> cases = {
+        {u"", ""},
+        {u"check", "check"},
+        {u"服务器：", Bytes({0xB7, 0xFE, 0xCE, 0xF1, 0xC6, 0xF7, 0xA3, 0xBA})},
+        {u"\u6863\u6365", Bytes({0xB5, 0xB5, 0x92, 0xCC})},
+        {u"游戏已经最小化", Bytes({0xD3, 0xCE, 0xCF, 0xB7, 0xD2, 0xD1, 0xBE, 0xAD, 0xD7, 0xEE,
+                                   0xD0, 0xA1, 0xBB, 0xAF})},
+        {std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::ToAnsi(c.wide), c.narrow) << text::ToUtf8(c.wide);
+        EXPECT_EQ(text::FromAnsi(c.narrow), c.wide) << text::ToUtf8(c.wide);
+    }
+}
+
+TEST(AnsiCodePage, CharactersTheCodePageLacksBecomeQuestionMarks) {
+    const std::vector<Case> cases = {
+        {u"\u0E01", "?"},                      // Thai
+        {u"a\U0001F600b", "a?b"},              // a surrogate pair is one character
+        {u"x\xD800y", "x?y"},                  // a lone high surrogate
+        {u"\xDC00", "?"},                      // a lone low surrogate
+        {u"\xD83D", "?"},                      // a high surrogate at the very end
+        {u"http://\u0E01.example/", "http://?.example/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text::ToAnsi(c.wide), c.narrow) << text::ToUtf8(c.wide);
+}
+
+TEST(AnsiCodePage, UndefinedBytesDecodeToQuestionMarks) {
+    EXPECT_EQ(text::FromAnsi(Bytes({'a', 0xFF, 'b'})), u"a?b");
+    EXPECT_EQ(text::FromAnsi(Bytes({'a', 0xB7})), u"a?"); // a lead byte with nothing after it
+}
+
+TEST(Utf8, RoundTripsEveryPlane) {
+    const std::u16string text = u"a\u00E9\u670D\U0001F600";
+    EXPECT_EQ(text::ToUtf8(text), "a\xC3\xA9\xE6\x9C\x8D\xF0\x9F\x98\x80");
+    EXPECT_EQ(text::FromUtf8(text::ToUtf8(text)), text);
+    EXPECT_EQ(text::FromUtf8("a\xFF"), u"a\uFFFD");
+    EXPECT_EQ(text::FromUtf8("\xE6\x9C"), u"\uFFFD\uFFFD");
+}
+
+TEST(DebugOutput, GoesToTheInstalledSinkWhole) {
+    std::vector<std::u16string> lines;
+    const text::DebugSink previous =
+        text::SetDebugSink([&](std::u16string_view line) { lines.emplace_back(line); });
+    text::DebugOutput(u"TCP断开连接：now");
+    text::SetDebugSink(previous);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], u"TCP断开连接：now");
+}
+
+TEST(LocalDateTime, IsDateBlankTime) {
+    const std::u16string now = text::LocalDateTimeText();
+    const std::size_t blank = now.find(u' ');
+    ASSERT_NE(blank, std::u16string::npos);
+    EXPECT_NE(now.find(u':', blank), std::u16string::npos); // the time after the blank
+    EXPECT_NE(now.substr(0, blank).find_first_of(u"/-."), std::u16string::npos);
+}
+
+} // namespace
