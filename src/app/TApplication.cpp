@@ -3,6 +3,7 @@
 #include "Messages.h"
 
 #include <QContextMenuEvent>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -92,6 +93,10 @@ unsigned VirtualKeyOf(int key) {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Varnel"));
     setQuitOnLastWindowClosed(false);
+    // The layouts ask for Tahoma; where it is missing, a face of the same narrow measure.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("DejaVu Sans Condensed"),
+                                QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Noto Sans")});
 }
 
 void TApplication::SetMainForm(QWidget* form) { m_mainForm = form; }

@@ -1,0 +1,28 @@
+# Debian packages that the program, its build and its tests need; sourced by run.sh and test.sh.
+# Installs only what is missing, as root, with apt-get.
+
+VARNEL_RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-webengine-dev libgl-dev
+                     fonts-noto-cjk fonts-dejavu-extra xvfb xauth)
+VARNEL_TEST_PACKAGES=("${VARNEL_RUN_PACKAGES[@]}" libgtest-dev xdotool)
+
+install_packages() {
+    local missing=()
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The browser engine refuses to start as root with its sandbox; under a virtual display it has
+# no GPU. Only these scripts and the tests set this, never the program.
+browser_engine_environment() {
+    [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+    export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
+}

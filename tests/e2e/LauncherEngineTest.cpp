@@ -1,0 +1,139 @@
+// The launcher over the real browser engine, against the demo site on loopback.
+#include "../gui/TestDoubles.h"
+#include "DemoServer.h"
+#include "MicroEnterForm.h"
+#include "WebEngineBrowser.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+QVariant Evaluate(browser::WebBrowser* b, const QString& script) {
+    auto* engine = static_cast<browser::WebEngineBrowser*>(b);
+    QVariant result;
+    bool done = false;
+    engine->View()->page()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QStringLiteral("<no answer>");
+    return result;
+}
+
+} // namespace
+
+class LauncherEngineTest : public QObject {
+    Q_OBJECT
+
+    DemoServer* m_site = nullptr;
+    RecordingApplication m_app;
+    RecordingGameForm* m_game = nullptr;
+    TForm1* m_form = nullptr;
+
+    void Build(std::int32_t channelId) {
+        const std::u16string origin = m_site->Origin().toStdU16String();
+        LauncherSettings settings;
+        settings.channelId = channelId;
+        settings.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
+        settings.makeBrowser = [](QWidget* parent) {
+            return new browser::WebEngineBrowser(parent);
+        };
+        settings.openUrl = [](const std::u16string&) {};
+        settings.clearUrlCache = [] {};
+        m_form = new TForm1(std::move(settings));
+        Form1 = m_form;
+        m_form->FormCreate();
+        m_form->show();
+    }
+    QString Edit1() const {
+        return m_form->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
+    }
+    QString WaitForStart() {
+        if (!QTest::qWaitFor([&] { return !m_game->starts.isEmpty(); }, 15000))
+            return QStringLiteral("<no game start>");
+        return m_game->starts.first().url;
+    }
+
+private slots:
+    void initTestCase() {
+        m_site = new DemoServer(QDir(QStringLiteral(VARNEL_DEMO_DIR)), this);
+        QVERIFY(m_site->Listen());
+        Application = &m_app;
+    }
+    void init() {
+        m_game = new RecordingGameForm;
+        Form2 = m_game;
+    }
+    void cleanup() {
+        delete m_form;
+        delete m_game;
+    }
+
+    void firstBlankPageShowsTheLoadingPlaceholder() {
+        Build(0); // no start page follows, so the placeholder stays to be looked at
+        QVERIFY(QTest::qWaitFor([] { return !FirstBlankPending; }, 15000));
+        browser::WebBrowser* b = m_form->WebBrowser1();
+        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(b, QStringLiteral("document.body.innerText")).toString(),
+                                  QStringLiteral("loading\u2026\u2026"), 10000);
+        QCOMPARE(Evaluate(b, QStringLiteral("getComputedStyle(document.body).backgroundColor")),
+                 QVariant(QStringLiteral("rgb(14, 9, 5)")));
+        QCOMPARE(Evaluate(b, QStringLiteral("getComputedStyle(document.querySelector('font'))"
+                                            ".color")),
+                 QVariant(QStringLiteral("rgb(204, 204, 204)")));
+        QCOMPARE(Evaluate(b, QStringLiteral("document.querySelector('p').align")),
+                 QVariant(QStringLiteral("center")));
+    }
+
+    void startPageLoadsAfterTheFirstBlankPage() {
+        Build(1402);
+        QTRY_VERIFY_WITH_TIMEOUT(Edit1().endsWith(QStringLiteral("/portal/start.html")), 15000);
+        QVERIFY(!FirstBlankPending); // the blank page completed, with its scripts, before
+        QVERIFY(m_site->Requests().contains(
+            QStringLiteral("/hot_update/url_redirect/jump1402.html")));
+        QVERIFY(m_game->starts.isEmpty());
+    }
+
+    void loadGameLinkReachesTheRulesUnchanged() {
+        Build(1402);
+        QTRY_VERIFY_WITH_TIMEOUT(Edit1().endsWith(QStringLiteral("/portal/start.html")), 15000);
+        Evaluate(m_form->WebBrowser1(), QStringLiteral("document.getElementById('server2').click()"));
+        QCOMPARE(WaitForStart(), m_site->Origin() + QStringLiteral("/game/demo.html?windowsize=max"));
+        QCOMPARE(m_game->starts.first().channelId, 1402);
+        QVERIFY(m_form->isHidden());
+        QVERIFY(m_game->starts.first().visibleAtStart);
+    }
+
+    void loadGameAddressTypedIntoTheDebugRowKeepsEveryCharacter() {
+        Build(0);
+        QVERIFY(QTest::qWaitFor([] { return !FirstBlankPending; }, 15000));
+        const QString game =
+            m_site->Origin() + QStringLiteral("/game/demo.html?a=1&b=%20c|d&e=服#frag");
+        m_form->findChild<QLineEdit*>(QStringLiteral("Edit1"))
+            ->setText(QStringLiteral("client://loadgame|") + game);
+        m_form->Button1Click();
+        QCOMPARE(WaitForStart(), game);
+    }
+
+    void gamePageLoadedInAFrameHandsOff() {
+        Build(0);
+        QVERIFY(QTest::qWaitFor([] { return !FirstBlankPending; }, 15000));
+        m_form->WebBrowser1()->Navigate((m_site->Origin() + QStringLiteral("/portal/framed.html"))
+                                            .toStdU16String());
+        QCOMPARE(WaitForStart(), m_site->Origin() + QStringLiteral("/playgame_demo.html"));
+    }
+};
+
+int main(int argc, char** argv) {
+    browser::RegisterClientScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    LauncherEngineTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "LauncherEngineTest.moc"

@@ -1,0 +1,120 @@
+#include "FakeBrowser.h"
+#include "MicroGameForm.h"
+#include "Startup.h"
+#include "TApplication.h"
+#include "TGraphicBtn.h"
+
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+StartupOptions FakeOptions() {
+    StartupOptions options;
+    options.launcher.channelId = 1402;
+    options.launcher.makeBrowser = [](QWidget* parent) { return new browser::FakeBrowser(parent); };
+    options.launcher.openUrl = [](const std::u16string&) {};
+    options.launcher.clearUrlCache = [] {};
+    options.gameBrowser = options.launcher.makeBrowser;
+    return options;
+}
+
+// Closes the next modal message box and keeps its text.
+void CloseNextBox(QString* text, QMessageBox::Icon* icon) {
+    QTimer::singleShot(10, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return CloseNextBox(text, icon);
+        *text = box->text();
+        *icon = box->icon();
+        box->accept();
+    });
+}
+
+void HideAll() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide();
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+    TApplication& App() { return *static_cast<TApplication*>(qApp); }
+
+private slots:
+    void cleanup() { HideAll(); }
+
+    void createsThreeWindowsShowsOnlyTheLauncherAndCloseReturnsZero() {
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(Form1 && Form2 && Form3);
+            QVERIFY(Form1->isVisible());
+            QVERIFY(!Form2->isVisible());
+            QVERIFY(!Form3->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), nullptr);
+            checked = true;
+            // The launcher's close button, as the user presses it.
+            auto* close = Form1->findChild<TGraphicButton*>(QStringLiteral("GraphicButton5"));
+            QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(15, 16));
+        });
+        QCOMPARE(RunApplication(App(), FakeOptions()), 0);
+        QVERIFY(checked);
+        QVERIFY(App().IsDestroying());
+        QVERIFY(Form2 && Form3); // the other windows still exist, hidden
+    }
+
+    void nonExceptionThrownAtStartUpShowsAnEmptyMessage() {
+        StartupOptions options = FakeOptions();
+        options.gameBrowser = [](QWidget*) -> browser::WebBrowser* { throw 42; };
+        QString text = QStringLiteral("unset");
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        CloseNextBox(&text, &icon);
+        QCOMPARE(RunApplication(App(), options), 0);
+        QCOMPARE(text, QString());
+        QCOMPARE(icon, QMessageBox::Critical);
+    }
+
+    void exceptionAtStartUpShowsItsMessage() {
+        StartupOptions options = FakeOptions();
+        options.launcher.makeBrowser = [](QWidget*) -> browser::WebBrowser* {
+            throw std::runtime_error("no engine");
+        };
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        CloseNextBox(&text, &icon);
+        QCOMPARE(RunApplication(App(), options), 0);
+        QCOMPARE(text, QStringLiteral("no engine"));
+    }
+
+    void exceptionInAHandlerIsReportedAndTheLoopGoesOn() {
+        QWidget target;
+        struct Thrower : QObject {
+            bool event(QEvent* e) override {
+                if (e->type() == QEvent::User)
+                    throw std::runtime_error("handler failed");
+                return QObject::event(e);
+            }
+        } thrower;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        CloseNextBox(&text, &icon);
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QTRY_COMPARE(text, QStringLiteral("handler failed"));
+        bool stillRunning = false;
+        QTimer::singleShot(0, [&] { stillRunning = true; });
+        QTRY_VERIFY(stillRunning);
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    StartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "StartupTest.moc"
