@@ -6,7 +6,7 @@ source scripts/packages.sh
 install_packages "${VARNEL_TEST_PACKAGES[@]}"
 browser_engine_environment
 
-cmake -S . -B build -G Ninja >/dev/null
+cmake -S . -B build -G Ninja -DVARNEL_BUILD_TESTS=ON >/dev/null
 cmake --build build
 cd build
 # Every label: unit, gui, e2e.

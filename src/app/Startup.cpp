@@ -9,7 +9,6 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QWebEngineProfile>
-
 #include <exception>
 
 StartupOptions ProgramOptions() {

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
-
 #include <exception>
 
 namespace {
@@ -28,7 +27,7 @@ std::optional<MessageRecord> RecordOf(QObject* receiver, QEvent* event) {
             return std::nullopt;
         return MessageRecord{receiver,
                              event->type() == QEvent::MouseButtonPress ? msg::WM_RBUTTONDOWN
-                                                                        : msg::WM_RBUTTONDBLCLK,
+                                                                       : msg::WM_RBUTTONDBLCLK,
                              0, 0};
     case QEvent::ContextMenu:
         return MessageRecord{receiver, msg::WM_CONTEXTMENU, 0, 0};
@@ -94,12 +93,14 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Varnel"));
     setQuitOnLastWindowClosed(false);
     // The layouts ask for Tahoma; where it is missing, a face of the same narrow measure.
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                               {QStringLiteral("DejaVu Sans Condensed"),
-                                QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Noto Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
+                                                          QStringLiteral("Liberation Sans Narrow"),
+                                                          QStringLiteral("Noto Sans")});
 }
 
-void TApplication::SetMainForm(QWidget* form) { m_mainForm = form; }
+void TApplication::SetMainForm(QWidget* form) {
+    m_mainForm = form;
+}
 
 void TApplication::ShowException(const QString& message) {
     QMessageBox box(QMessageBox::Critical, applicationName(), message, QMessageBox::Ok);

@@ -2,9 +2,13 @@
 
 namespace browser {
 
-void FakeBrowser::Navigate(const std::u16string& url) { calls.push_back(u"navigate:" + url); }
+void FakeBrowser::Navigate(const std::u16string& url) {
+    calls.push_back(u"navigate:" + url);
+}
 
-void FakeBrowser::Stop() { calls.push_back(u"stop"); }
+void FakeBrowser::Stop() {
+    calls.push_back(u"stop");
+}
 
 void FakeBrowser::CompleteNavigation(const std::u16string& url, bool topLevel) {
     if (topLevel)

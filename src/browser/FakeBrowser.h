@@ -3,7 +3,6 @@
 #include "WebBrowser.h"
 
 #include <QWidget>
-
 #include <string>
 #include <vector>
 

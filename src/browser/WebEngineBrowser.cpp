@@ -15,7 +15,6 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
-
 #include <utility>
 
 namespace browser {
@@ -66,7 +65,9 @@ QString ReporterScript() {
         .arg(JsStringLiteral(ReportToken()));
 }
 
-QString ToQString(const std::u16string& s) { return QString::fromStdU16String(s); }
+QString ToQString(const std::u16string& s) {
+    return QString::fromStdU16String(s);
+}
 
 // The address as the page knows it, or empty when the engine's URL type could not hold it.
 QString AddressText(const QUrl& url) {
@@ -164,7 +165,9 @@ void WebEngineBrowser::Stop() {
     m_page->triggerAction(QWebEnginePage::Stop);
 }
 
-void WebEngineBrowser::Refresh() { m_page->triggerAction(QWebEnginePage::Reload); }
+void WebEngineBrowser::Refresh() {
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
 
 std::u16string WebEngineBrowser::LocationURL() const {
     const QString address = AddressText(m_page->url());

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QPoint>
-
 #include <functional>
 #include <optional>
 

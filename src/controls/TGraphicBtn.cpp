@@ -25,7 +25,9 @@ void TGraphicButton::SetSkinDown(const QPixmap* picture) {
         m_skinDown = *picture;
 }
 
-void TGraphicButton::GlyphChanged() { update(); }
+void TGraphicButton::GlyphChanged() {
+    update();
+}
 
 TGraphicButton::Skin TGraphicButton::Which(const QPixmap* skin) const {
     if (skin == &m_skinOver)
@@ -50,9 +52,13 @@ void TGraphicButton::paintEvent(QPaintEvent* event) {
     m_shown = Which(&skin);
 }
 
-void TGraphicButton::enterEvent(QEnterEvent*) { drawBmp(m_skinOver); }
+void TGraphicButton::enterEvent(QEnterEvent*) {
+    drawBmp(m_skinOver);
+}
 
-void TGraphicButton::leaveEvent(QEvent*) { drawBmp(m_skinNormal); }
+void TGraphicButton::leaveEvent(QEvent*) {
+    drawBmp(m_skinNormal);
+}
 
 void TGraphicButton::mousePressEvent(QMouseEvent* event) {
     // Taken whatever the button, so a press on the button never reaches the window beneath.

@@ -19,8 +19,8 @@ bool ContainsTail(std::string_view haystack, std::string_view needle) {
 } // namespace
 
 Endpoints DefaultEndpoints() {
-    Endpoints e{config::StartPageRedirectBase, config::LinkRedirectBase, config::GamePagePrefixA,
-                {}};
+    Endpoints e{
+        config::StartPageRedirectBase, config::LinkRedirectBase, config::GamePagePrefixA, {}};
     e.gamePagePrefixB = e.startPageRedirectBase + u"/index";
     return e;
 }

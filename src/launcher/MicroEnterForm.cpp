@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
-
 #include <ctime>
 
 std::int32_t ChannelId = 0;
@@ -100,17 +99,20 @@ void TForm1::LoadStartPage() {
         return;
     }
     m_random.Seed(static_cast<std::uint32_t>(std::time(nullptr)));
-    m_browser->Navigate(
-        launcher::StartPageUrl(m_settings.endpoints, ChannelId, m_random.Draw()));
+    m_browser->Navigate(launcher::StartPageUrl(m_settings.endpoints, ChannelId, m_random.Draw()));
 }
 
 void TForm1::OpenLink(int type) {
     m_settings.openUrl(launcher::LinkUrl(m_settings.endpoints, ChannelId, type, m_random.Draw()));
 }
 
-void TForm1::ExecScript(const std::u16string& script) { m_browser->ExecScript(script); }
+void TForm1::ExecScript(const std::u16string& script) {
+    m_browser->ExecScript(script);
+}
 
-void TForm1::GraphicButton1Click() { showMinimized(); }
+void TForm1::GraphicButton1Click() {
+    showMinimized();
+}
 
 void TForm1::GraphicButton5Click() {
     if (Timer1.isActive())
@@ -121,8 +123,8 @@ void TForm1::GraphicButton5Click() {
 
 void TForm1::GraphicButton6Click() {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("确认"),
-                    QStringLiteral("确定要清除浏览器缓存？"),
-                    QMessageBox::Yes | QMessageBox::No, this);
+                    QStringLiteral("确定要清除浏览器缓存？"), QMessageBox::Yes | QMessageBox::No,
+                    this);
     if (box.exec() != QMessageBox::Yes)
         return;
     setCursor(Qt::WaitCursor);
@@ -130,9 +132,13 @@ void TForm1::GraphicButton6Click() {
     unsetCursor();
 }
 
-void TForm1::Button1Click() { m_browser->Navigate(ui->Edit1->text().toStdU16String()); }
+void TForm1::Button1Click() {
+    m_browser->Navigate(ui->Edit1->text().toStdU16String());
+}
 
-void TForm1::Timer1Timer() { Timer1.stop(); }
+void TForm1::Timer1Timer() {
+    Timer1.stop();
+}
 
 void TForm1::WebBrowser1NavigateComplete2(const std::u16string& url) {
     using Kind = launcher::NavigationDecision::Kind;

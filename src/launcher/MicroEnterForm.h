@@ -5,7 +5,6 @@
 #include "WebBrowser.h"
 
 #include <QTimer>
-
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,6 +1,5 @@
 // The code page through glibc's iconv, for systems that have no ANSI code page of their own.
 #include "AnsiCodePage.h"
-
 #include "VarnelConfig.h"
 
 #include <algorithm>
@@ -89,7 +88,9 @@ Converter& FromAnsiConverter() {
 
 } // namespace
 
-unsigned AnsiCodePage() { return config::AnsiCodePage; }
+unsigned AnsiCodePage() {
+    return config::AnsiCodePage;
+}
 
 std::string ToAnsi(std::u16string_view wide) {
     std::string bytes;

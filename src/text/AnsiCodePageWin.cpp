@@ -5,7 +5,9 @@
 
 namespace text {
 
-unsigned AnsiCodePage() { return GetACP(); }
+unsigned AnsiCodePage() {
+    return GetACP();
+}
 
 std::string ToAnsi(std::u16string_view wide) {
     if (wide.empty())

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace {
@@ -50,9 +51,7 @@ class LauncherEngineTest : public QObject {
         m_form->FormCreate();
         m_form->show();
     }
-    QString Edit1() const {
-        return m_form->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
-    }
+    QString Edit1() const { return m_form->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(); }
     QString WaitForStart() {
         if (!QTest::qWaitFor([&] { return !m_game->starts.isEmpty(); }, 15000))
             return QStringLiteral("<no game start>");
@@ -74,6 +73,21 @@ private slots:
         delete m_game;
     }
 
+    void browsersShareOnePersistentProfile() {
+        QWidget host;
+        browser::WebEngineBrowser first(&host);
+        browser::WebEngineBrowser second(&host);
+        QWebEngineProfile* profile = first.View()->page()->profile();
+        QCOMPARE(profile, second.View()->page()->profile());
+        QCOMPARE(profile, browser::SharedProfile());
+        QVERIFY(!profile->isOffTheRecord());
+        QCOMPARE(profile->persistentCookiesPolicy(), QWebEngineProfile::AllowPersistentCookies);
+        QCOMPARE(profile->httpCacheType(), QWebEngineProfile::DiskHttpCache);
+        // Kept in the user's own folders, where a restart finds them again.
+        QVERIFY(profile->persistentStoragePath().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+        QVERIFY(profile->cachePath().startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
+    }
+
     void firstBlankPageShowsTheLoadingPlaceholder() {
         Build(0); // no start page follows, so the placeholder stays to be looked at
         QVERIFY(QTest::qWaitFor([] { return !FirstBlankPending; }, 15000));
@@ -93,16 +107,18 @@ private slots:
         Build(1402);
         QTRY_VERIFY_WITH_TIMEOUT(Edit1().endsWith(QStringLiteral("/portal/start.html")), 15000);
         QVERIFY(!FirstBlankPending); // the blank page completed, with its scripts, before
-        QVERIFY(m_site->Requests().contains(
-            QStringLiteral("/hot_update/url_redirect/jump1402.html")));
+        QVERIFY(
+            m_site->Requests().contains(QStringLiteral("/hot_update/url_redirect/jump1402.html")));
         QVERIFY(m_game->starts.isEmpty());
     }
 
     void loadGameLinkReachesTheRulesUnchanged() {
         Build(1402);
         QTRY_VERIFY_WITH_TIMEOUT(Edit1().endsWith(QStringLiteral("/portal/start.html")), 15000);
-        Evaluate(m_form->WebBrowser1(), QStringLiteral("document.getElementById('server2').click()"));
-        QCOMPARE(WaitForStart(), m_site->Origin() + QStringLiteral("/game/demo.html?windowsize=max"));
+        Evaluate(m_form->WebBrowser1(),
+                 QStringLiteral("document.getElementById('server2').click()"));
+        QCOMPARE(WaitForStart(),
+                 m_site->Origin() + QStringLiteral("/game/demo.html?windowsize=max"));
         QCOMPARE(m_game->starts.first().channelId, 1402);
         QVERIFY(m_form->isHidden());
         QVERIFY(m_game->starts.first().visibleAtStart);
@@ -122,8 +138,8 @@ private slots:
     void gamePageLoadedInAFrameHandsOff() {
         Build(0);
         QVERIFY(QTest::qWaitFor([] { return !FirstBlankPending; }, 15000));
-        m_form->WebBrowser1()->Navigate((m_site->Origin() + QStringLiteral("/portal/framed.html"))
-                                            .toStdU16String());
+        m_form->WebBrowser1()->Navigate(
+            (m_site->Origin() + QStringLiteral("/portal/framed.html")).toStdU16String());
         QCOMPARE(WaitForStart(), m_site->Origin() + QStringLiteral("/playgame_demo.html"));
     }
 };

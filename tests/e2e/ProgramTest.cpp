@@ -24,7 +24,9 @@ bool ClickAt(QPoint screen) {
                                        QStringLiteral("1")}) == 0;
 }
 
-QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+QImage Screen() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
 
 } // namespace
 
@@ -43,9 +45,8 @@ private slots:
         // The launcher is centred on the screen.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const QPoint origin = screen.center() - QRect(QPoint(), LauncherSize).center();
-        QVERIFY(QTest::qWaitFor([&] { return site.Requests().contains(
-                                          QStringLiteral("/portal/portal.css")); },
-                                20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return site.Requests().contains(QStringLiteral("/portal/start.html")); }, 20000));
         // The start page's heading colour appears inside the browser's rectangle.
         const QRect browserArea(origin + QPoint(486, 195), QSize(605, 365));
         const auto startPageShown = [&] {

@@ -20,7 +20,9 @@ void Send(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at) {
     QMouseEvent event(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &event);
 }
-void Press(QWidget* w, Qt::MouseButton b, QPoint at) { Send(w, QEvent::MouseButtonPress, b, at); }
+void Press(QWidget* w, Qt::MouseButton b, QPoint at) {
+    Send(w, QEvent::MouseButtonPress, b, at);
+}
 void Release(QWidget* w, Qt::MouseButton b, QPoint at) {
     Send(w, QEvent::MouseButtonRelease, b, at);
 }

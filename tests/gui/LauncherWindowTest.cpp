@@ -19,7 +19,9 @@ namespace {
 const launcher::Endpoints Hosts{u"http://start.test", u"http://links.test",
                                 u"http://play.test/playgame_", u"http://start.test/index"};
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+QString Q(const std::u16string& s) {
+    return QString::fromStdU16String(s);
+}
 
 // Answers the next modal message box with `button`, and remembers what it showed.
 struct BoxAnswer {
@@ -162,8 +164,8 @@ private slots:
             QCOMPARE(b->SkinOver().size(), b->size());
             QCOMPARE(b->SkinDown().size(), b->size());
         }
-        for (const char* link : {"GraphicButton0", "GraphicButton2", "GraphicButton3",
-                                 "GraphicButton4"}) {
+        for (const char* link :
+             {"GraphicButton0", "GraphicButton2", "GraphicButton3", "GraphicButton4"}) {
             auto* b = Child<TGraphicButton>(link);
             QCOMPARE(b->SkinOver().toImage(), b->SkinNormal().toImage());
             QVERIFY(b->SkinDown().toImage() != b->SkinNormal().toImage());
@@ -180,10 +182,10 @@ private slots:
         Build(1402);
         const QRegion mask = m_form->mask();
         QVERIFY(!mask.isEmpty());
-        QVERIFY(!mask.contains(QPoint(2, 2)));          // black corner: see-through
-        QVERIFY(mask.contains(QPoint(300, 400)));       // the artwork's body
-        QVERIFY(mask.contains(QPoint(700, 300)));       // behind the browser
-        QVERIFY(mask.contains(QPoint(1079, 159)));      // under the close button
+        QVERIFY(!mask.contains(QPoint(2, 2)));     // black corner: see-through
+        QVERIFY(mask.contains(QPoint(300, 400)));  // the artwork's body
+        QVERIFY(mask.contains(QPoint(700, 300)));  // behind the browser
+        QVERIFY(mask.contains(QPoint(1079, 159))); // under the close button
     }
 
     void formCreateBlanksHidesTheDebugRowAndLoadsTheStartPage() {
@@ -246,16 +248,15 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("topLevel");
         QTest::addColumn<QString>("gameUrl");
-        QTest::newRow("load-game address")
-            << "client://loadgame|http://g.test/play?windowsize=max" << true
-            << "http://g.test/play?windowsize=max";
-        QTest::newRow("capital first letter") << "Client://loadgame|http://g.test/" << true
-                                              << "http://g.test/";
+        QTest::newRow("load-game address") << "client://loadgame|http://g.test/play?windowsize=max"
+                                           << true << "http://g.test/play?windowsize=max";
+        QTest::newRow("capital first letter")
+            << "Client://loadgame|http://g.test/" << true << "http://g.test/";
         QTest::newRow("empty game url") << "client://loadgame|" << true << "";
-        QTest::newRow("game page A") << "http://play.test/playgame_3.html" << true
-                                     << "http://play.test/playgame_3.html";
-        QTest::newRow("game page B in a frame") << "http://start.test/index.html?s=2" << false
-                                                << "http://start.test/index.html?s=2";
+        QTest::newRow("game page A")
+            << "http://play.test/playgame_3.html" << true << "http://play.test/playgame_3.html";
+        QTest::newRow("game page B in a frame")
+            << "http://start.test/index.html?s=2" << false << "http://start.test/index.html?s=2";
     }
     void handOff() {
         QFETCH(QString, address);
@@ -268,8 +269,8 @@ private slots:
         m_browser->calls.clear();
         m_browser->location = u"http://start.test/portal/start.html";
         m_browser->CompleteNavigation(address.toStdU16String(), topLevel);
-        QCOMPARE(Calls(), QStringList({QStringLiteral("navigate:about:blank"),
-                                       QStringLiteral("stop")}));
+        QCOMPARE(Calls(),
+                 QStringList({QStringLiteral("navigate:about:blank"), QStringLiteral("stop")}));
         QVERIFY(m_form->isHidden());
         QCOMPARE(m_game->starts.size(), 1);
         QCOMPARE(m_game->starts[0].channelId, 1402);
@@ -297,7 +298,8 @@ private slots:
         m_browser->calls.clear();
         Child<QLineEdit>("Edit1")->setText(QStringLiteral("client://loadgame|http://g.test/ x"));
         QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
-        QCOMPARE(Calls(), QStringList{QStringLiteral("navigate:client://loadgame|http://g.test/ x")});
+        QCOMPARE(Calls(),
+                 QStringList{QStringLiteral("navigate:client://loadgame|http://g.test/ x")});
     }
 
     void linkButtonsOpenTheirRedirectUrls() {

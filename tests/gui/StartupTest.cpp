@@ -1,13 +1,13 @@
+#include "Startup.h"
+
 #include "FakeBrowser.h"
 #include "MicroGameForm.h"
-#include "Startup.h"
 #include "TApplication.h"
 #include "TGraphicBtn.h"
 
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
-
 #include <stdexcept>
 
 namespace {

@@ -1,8 +1,8 @@
 #include "AnsiCodePage.h"
+
 #include "DebugOutput.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -17,7 +17,9 @@ struct Case {
     std::string narrow;
 };
 
-TEST(AnsiCodePage, BuildsForCodePage936) { EXPECT_EQ(text::AnsiCodePage(), 936u); }
+TEST(AnsiCodePage, BuildsForCodePage936) {
+    EXPECT_EQ(text::AnsiCodePage(), 936u);
+}
 
 TEST(AnsiCodePage, EncodesAndDecodesBothWays) {
     const std::vector<Case> cases = {
@@ -25,8 +27,8 @@ TEST(AnsiCodePage, EncodesAndDecodesBothWays) {
         {u"check", "check"},
         {u"服务器：", Bytes({0xB7, 0xFE, 0xCE, 0xF1, 0xC6, 0xF7, 0xA3, 0xBA})},
         {u"\u6863\u6365", Bytes({0xB5, 0xB5, 0x92, 0xCC})},
-        {u"游戏已经最小化", Bytes({0xD3, 0xCE, 0xCF, 0xB7, 0xD2, 0xD1, 0xBE, 0xAD, 0xD7, 0xEE,
-                                   0xD0, 0xA1, 0xBB, 0xAF})},
+        {u"游戏已经最小化", Bytes({0xD3, 0xCE, 0xCF, 0xB7, 0xD2, 0xD1, 0xBE, 0xAD, 0xD7, 0xEE, 0xD0,
+                                   0xA1, 0xBB, 0xAF})},
         {std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Case& c : cases) {
@@ -37,11 +39,11 @@ TEST(AnsiCodePage, EncodesAndDecodesBothWays) {
 
 TEST(AnsiCodePage, CharactersTheCodePageLacksBecomeQuestionMarks) {
     const std::vector<Case> cases = {
-        {u"\u0E01", "?"},                      // Thai
-        {u"a\U0001F600b", "a?b"},              // a surrogate pair is one character
-        {u"x\xD800y", "x?y"},                  // a lone high surrogate
-        {u"\xDC00", "?"},                      // a lone low surrogate
-        {u"\xD83D", "?"},                      // a high surrogate at the very end
+        {u"\u0E01", "?"},         // Thai
+        {u"a\U0001F600b", "a?b"}, // a surrogate pair is one character
+        {u"x\xD800y", "x?y"},     // a lone high surrogate
+        {u"\xDC00", "?"},         // a lone low surrogate
+        {u"\xD83D", "?"},         // a high surrogate at the very end
         {u"http://\u0E01.example/", "http://?.example/"},
     };
     for (const Case& c : cases)

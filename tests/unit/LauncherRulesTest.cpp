@@ -1,8 +1,8 @@
-#include "AnsiCodePage.h"
 #include "LauncherRules.h"
 
-#include <gtest/gtest.h>
+#include "AnsiCodePage.h"
 
+#include <gtest/gtest.h>
 #include <regex>
 #include <set>
 #include <vector>
@@ -86,8 +86,8 @@ TEST(ClassifyNavigation, FollowsTheRulesInOrder) {
         {"blank with more text is not the blank page", u"about:blank#x", true, Kind::Other, u""},
         {"load-game address", u"client://loadgame|http://g.test/a?b=1", true, Kind::LoadGame,
          u"http://g.test/a?b=1"},
-        {"first character not compared", u"Client://loadgame|http://g.test/", false,
-         Kind::LoadGame, u"http://g.test/"},
+        {"first character not compared", u"Client://loadgame|http://g.test/", false, Kind::LoadGame,
+         u"http://g.test/"},
         {"any first character", u"Xlient://loadgame|http://g.test/", false, Kind::LoadGame,
          u"http://g.test/"},
         {"marker inside a longer address keeps the 19th-character cut",
@@ -97,12 +97,13 @@ TEST(ClassifyNavigation, FollowsTheRulesInOrder) {
         {"marker without first character only", u"lient://loadgame|abc", false, Kind::LoadGame,
          u"bc"},
         {"marker is case-sensitive", u"client://LOADGAME|http://g.test/", false, Kind::Other, u""},
-        {"game page under prefix A", u"http://play.test/playgame_7.html?s=1", false,
-         Kind::GamePage, u"http://play.test/playgame_7.html?s=1"},
+        {"game page under prefix A", u"http://play.test/playgame_7.html?s=1", false, Kind::GamePage,
+         u"http://play.test/playgame_7.html?s=1"},
         {"game page under prefix B", u"http://start.test/index.php?sid=3", false, Kind::GamePage,
          u"http://start.test/index.php?sid=3"},
-        {"prefix inside a frame's longer address", u"http://cdn.test/?u=http://play.test/playgame_1",
-         false, Kind::GamePage, u"http://cdn.test/?u=http://play.test/playgame_1"},
+        {"prefix inside a frame's longer address",
+         u"http://cdn.test/?u=http://play.test/playgame_1", false, Kind::GamePage,
+         u"http://cdn.test/?u=http://play.test/playgame_1"},
         {"TLS-secured game page is not recognised", u"https://play.test/playgame_7.html", false,
          Kind::Other, u""},
         {"start page itself", u"http://start.test/hot_update/url_redirect/jump1402.html", false,
@@ -113,7 +114,8 @@ TEST(ClassifyNavigation, FollowsTheRulesInOrder) {
          Kind::LoadGame, u"http://g.test/服务器"},
     };
     for (const NavCase& c : cases) {
-        const NavigationDecision d = launcher::ClassifyNavigation(c.url, c.firstBlankPending, Hosts);
+        const NavigationDecision d =
+            launcher::ClassifyNavigation(c.url, c.firstBlankPending, Hosts);
         EXPECT_EQ(d.kind, c.kind) << c.name;
         EXPECT_EQ(d.gameUrl, c.gameUrl) << c.name;
     }
@@ -159,7 +161,7 @@ TEST(LauncherHitTest, AnswersEdgesAndSurface) {
 TEST(LauncherHitTest, WorksLeftOfAndAboveThePrimaryMonitor) {
     const frame::WindowRect w{-1500, -700, 1127, 621};
     const std::vector<HitCase> cases = {
-        {-1000, -400, frame::HTCAPTION}, {-1500, -700, frame::HTCAPTION},
+        {-1000, -400, frame::HTCAPTION},   {-1500, -700, frame::HTCAPTION},
         {-375, -81, frame::HTBOTTOMRIGHT}, {-375, -400, frame::HTRIGHT},
         {-1000, -80, frame::HTBOTTOM},     {-1501, -400, std::nullopt},
     };

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <cstdio>
 
 namespace {
@@ -94,7 +93,8 @@ QImage LauncherBackground() {
     Emblem(p, QPointF(130, 93), 48);
     p.setPen(Parchment);
     p.setFont(CjkFont(58, true));
-    p.drawText(QRectF(190, 40, 240, 100), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Varnel"));
+    p.drawText(QRectF(190, 40, 240, 100), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Varnel"));
 
     p.setPen(Gold);
     p.setFont(CjkFont(44, true));

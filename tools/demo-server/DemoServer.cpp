@@ -17,11 +17,17 @@ DemoServer::DemoServer(QDir root, QObject* parent)
     });
 }
 
-bool DemoServer::Listen(quint16 port) { return m_server->listen(QHostAddress::LocalHost, port); }
+bool DemoServer::Listen(quint16 port) {
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
 
-quint16 DemoServer::Port() const { return m_server->serverPort(); }
+quint16 DemoServer::Port() const {
+    return m_server->serverPort();
+}
 
-QString DemoServer::Origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(Port()); }
+QString DemoServer::Origin() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(Port());
+}
 
 void DemoServer::Answer(QTcpSocket* socket) {
     // Requests are small and carry no body; wait for the whole head before answering.
@@ -41,6 +47,7 @@ void DemoServer::Answer(QTcpSocket* socket) {
     QByteArray status = "200 OK";
     QByteArray body;
     QByteArray type = "text/plain";
+    QByteArray caching = "no-cache";
     const QString clean = QDir::cleanPath(path);
     QString file = m_root.filePath(clean.mid(1));
     if (QFileInfo(file).isDir())
@@ -57,10 +64,13 @@ void DemoServer::Answer(QTcpSocket* socket) {
         type = QMimeDatabase().mimeTypeForFile(file).name().toLatin1();
         if (type.startsWith("text/"))
             type += "; charset=utf-8";
+        // Pages are looked at afresh each time, the files they use are kept for a while.
+        if (!file.endsWith(QLatin1String(".html")))
+            caching = "max-age=600";
     }
     QByteArray reply = "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
                        "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                       "\r\nCache-Control: max-age=600\r\nConnection: keep-alive\r\n\r\n";
+                       "\r\nCache-Control: " + caching + "\r\nConnection: keep-alive\r\n\r\n";
     if (method != "HEAD")
         reply += body;
     socket->write(reply);
