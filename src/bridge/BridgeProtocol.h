@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The bridge's text protocol: what a server answers to the bytes of one read, and what it asks
+// of its window. No framing: the bytes of one read are one message.
+namespace bridge {
+
+enum class ServerKind {
+    Launcher, // commands "check" and "jumpto"
+    Game,     // commands "check" and "showTip"
+};
+
+// The tray balloon's icon.
+enum class BalloonIcon { None, Info, Warning, Error };
+
+// "jumpto": navigate the launcher's browser.
+struct JumpTo {
+    std::u16string address;
+    bool operator==(const JumpTo&) const = default;
+};
+
+// "showTip": the parts of the tray balloon that the message set, in order, and whether to show
+// it. A message that fails half-way still sets what it reached.
+struct ShowTip {
+    std::optional<std::u16string> title;
+    std::optional<std::u16string> text;
+    std::optional<BalloonIcon> icon;
+    bool show = false;
+    bool operator==(const ShowTip&) const = default;
+};
+
+using WindowAction = std::variant<std::monostate, JumpTo, ShowTip>;
+
+// What to do with one message.
+struct Outcome {
+    std::string reply;                   // bytes to write as they are; empty: nothing
+    bool close = false;                  // close the connection after the reply
+    WindowAction action;                 // to hand to the window's thread
+    std::optional<std::u16string> error; // the connection ends with this error, nothing sent
+};
+
+// The socket-policy document: 112 bytes, no terminator.
+extern const std::string_view PolicyAnswer;
+
+// Decides one message. `connectionCount` is asked only for "check".
+Outcome HandleMessage(ServerKind kind, std::span<const std::uint8_t> message,
+                      const std::function<std::size_t()>& connectionCount);
+
+// The splitting rule: # separates fields, so does a run of blanks (U+0001 to U+0020); a field
+// between double quotes keeps its blanks and #, a doubled quote standing for one; the text ends at
+// its first U+0000.
+std::vector<std::u16string> SplitFields(std::u16string_view text);
+
+// A whole field read as a signed 32-bit integer: decimal, or hexadecimal after $, x or 0x.
+std::optional<std::int32_t> ParseInteger(std::u16string_view field);
+
+} // namespace bridge

@@ -1,0 +1,178 @@
+#include "BridgeServer.h"
+
+#include "AnsiCodePage.h"
+#include "DebugOutput.h"
+
+#include <array>
+#include <chrono>
+#include <system_error>
+#include <vector>
+
+namespace bridge {
+namespace {
+
+// The most that one read takes: the connection's receive buffer.
+constexpr std::size_t ReadSize = 32768;
+
+constexpr std::u16string_view ConnectedLine = u"TCP连接成功：";
+constexpr std::u16string_view LauncherDisconnectedLine = u"TCP Disconnected：";
+constexpr std::u16string_view GameDisconnectedLine = u"TCP断开连接：";
+constexpr std::u16string_view ErrorLine = u"TCPServer异常：";
+constexpr std::u16string_view ListenErrorLine = u"TCPServer侦听异常：";
+
+} // namespace
+
+BridgeServer::BridgeServer(Settings settings) : m_settings(std::move(settings)) {
+    net::StartUp();
+}
+
+BridgeServer::~BridgeServer() {
+    Stop();
+}
+
+void BridgeServer::Line(std::u16string_view fixedText, std::u16string_view rest) const {
+    std::u16string line(fixedText);
+    line += rest;
+    if (m_settings.debugOutput)
+        m_settings.debugOutput(line);
+    else
+        text::DebugOutput(line);
+}
+
+bool BridgeServer::Start(std::uint16_t& storedPort) {
+    if (m_active)
+        return true;
+    // A failure that no port cures would repeat on every port: one full round, then give up.
+    for (std::uint32_t attempt = 0; attempt <= 0xFFFF; ++attempt) {
+        std::error_code error;
+        net::Socket listener = net::Socket::ListenLoopback(storedPort, error);
+        if (!error) {
+            m_listener = std::move(listener);
+            m_active = true;
+            m_listenerThread = std::thread([this] { Listen(); });
+            return true;
+        }
+        storedPort = static_cast<std::uint16_t>(storedPort + 1);
+    }
+    return false;
+}
+
+void BridgeServer::Stop() {
+    if (!m_active.exchange(false))
+        return;
+    const auto dropAll = [this] {
+        std::lock_guard lock(m_connectionsMutex);
+        for (const std::shared_ptr<Connection>& c : m_connections)
+            c->socket.Shutdown();
+    };
+    dropAll();
+    m_listener.Shutdown();
+    m_listenerThread.join();
+    m_listener = net::Socket();
+    // The listener may have taken a connection just before it stopped.
+    dropAll();
+    std::unique_lock lock(m_connectionsMutex);
+    m_threadsEnded.wait(lock, [this] { return m_threads == 0; });
+}
+
+std::size_t BridgeServer::ConnectionCount() const {
+    std::lock_guard lock(m_connectionsMutex);
+    return m_connections.size();
+}
+
+void BridgeServer::Listen() {
+    while (m_active) {
+        std::error_code error;
+        net::Socket socket = m_listener.Accept(error);
+        if (!m_active)
+            return;
+        if (error) {
+            Line(ListenErrorLine, net::ErrorText(error));
+            // Out of descriptors, say: give the system a moment rather than spin.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        auto connection = std::make_shared<Connection>(Connection{std::move(socket)});
+        {
+            std::lock_guard lock(m_connectionsMutex);
+            if (m_settings.maxConnections != 0 && m_connections.size() >= m_settings.maxConnections)
+                continue; // closed at once: no reply, no event
+            m_connections.push_back(connection);
+            ++m_threads;
+        }
+        try {
+            std::thread([this, connection] { Serve(connection); }).detach();
+        } catch (const std::system_error&) {
+            // No thread to serve it: the connection goes, the server stays.
+            std::lock_guard lock(m_connectionsMutex);
+            m_connections.remove(connection);
+            --m_threads;
+            m_threadsEnded.notify_all();
+        }
+    }
+}
+
+void BridgeServer::Serve(std::shared_ptr<Connection> connection) {
+    if (m_settings.kind == ServerKind::Game)
+        Line(ConnectedLine, text::LocalDateTimeText());
+    std::vector<std::uint8_t> buffer(ReadSize);
+    std::u16string failure;
+    bool failed = false;
+    for (;;) {
+        std::error_code error;
+        const std::ptrdiff_t n = connection->socket.Receive(buffer.data(), buffer.size(), error);
+        if (n <= 0)
+            break; // closed by the peer, or dropped by Stop
+        if (!m_active)
+            break; // being stopped: the bytes stay unread
+        try {
+            if (!Turn(*connection, std::span(buffer.data(), static_cast<std::size_t>(n))))
+                break;
+        } catch (const std::u16string& message) {
+            failure = message;
+            failed = true;
+            break;
+        } catch (const std::exception& e) {
+            failure = text::FromUtf8(e.what());
+            failed = true;
+            break;
+        }
+    }
+    Ended(connection, failed ? &failure : nullptr);
+}
+
+// One message; false when the connection ends after it. A failure is thrown as its message.
+bool BridgeServer::Turn(Connection& connection, std::span<const std::uint8_t> message) {
+    const Outcome outcome = HandleMessage(m_settings.kind, message, [this] {
+        return m_settings.kind == ServerKind::Game ? std::size_t(1) : ConnectionCount();
+    });
+    if (!std::holds_alternative<std::monostate>(outcome.action) && m_settings.onAction)
+        m_settings.onAction(outcome.action);
+    if (outcome.error)
+        throw *outcome.error;
+    if (!outcome.reply.empty()) {
+        std::error_code error;
+        if (!connection.socket.SendAll(outcome.reply.data(), outcome.reply.size(), error))
+            throw net::ErrorText(error);
+    }
+    return !outcome.close;
+}
+
+void BridgeServer::Ended(const std::shared_ptr<Connection>& connection,
+                         const std::u16string* error) {
+    {
+        std::lock_guard lock(m_connectionsMutex);
+        m_connections.remove(connection);
+    }
+    connection->socket.Shutdown();
+    Line(m_settings.kind == ServerKind::Game ? GameDisconnectedLine : LauncherDisconnectedLine,
+         text::LocalDateTimeText());
+    if (error)
+        Line(ErrorLine, *error);
+    // Last: Stop may return, and the server go, as soon as the count reaches zero.
+    std::lock_guard lock(m_connectionsMutex);
+    --m_threads;
+    m_threadsEnded.notify_all();
+}
+
+} // namespace bridge

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "BridgeProtocol.h"
+#include "Socket.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace bridge {
+
+// A bridge server: listens on 127.0.0.1 only, serves each connection on a thread of its own
+// with the bridge protocol, and writes its events as debug lines.
+class BridgeServer {
+public:
+    struct Settings {
+        ServerKind kind = ServerKind::Launcher;
+        // Connections at a time; a further one is closed at once. 0: no limit.
+        std::size_t maxConnections = 0;
+        // Receives each window action on the connection's thread. It must hand the action on
+        // to the window's thread and return without waiting for it.
+        std::function<void(const WindowAction&)> onAction;
+        // Where the debug lines go.
+        std::function<void(std::u16string_view)> debugOutput;
+    };
+
+    explicit BridgeServer(Settings settings);
+    ~BridgeServer();
+    BridgeServer(const BridgeServer&) = delete;
+    BridgeServer& operator=(const BridgeServer&) = delete;
+
+    // Listens at `storedPort`, trying the next port up (65535 wraps to 0) while activation fails;
+    // `storedPort` ends at the port it listens on. Nothing when already active. False when no
+    // port would do.
+    bool Start(std::uint16_t& storedPort);
+    // Drops every connection, stops listening and returns once every connection's thread has
+    // ended. Nothing when not active.
+    void Stop();
+
+    bool Active() const { return m_active; }
+    std::size_t ConnectionCount() const;
+
+private:
+    struct Connection {
+        net::Socket socket;
+    };
+    using ConnectionList = std::list<std::shared_ptr<Connection>>;
+
+    void Listen();
+    void Serve(std::shared_ptr<Connection> connection);
+    bool Turn(Connection& connection, std::span<const std::uint8_t> message);
+    void Ended(const std::shared_ptr<Connection>& connection, const std::u16string* error);
+    void Line(std::u16string_view fixedText, std::u16string_view rest) const;
+
+    const Settings m_settings;
+    std::atomic<bool> m_active{false};
+    net::Socket m_listener;
+    std::thread m_listenerThread;
+
+    // The live connections; accept, removal, "check" and Stop share this lock.
+    mutable std::mutex m_connectionsMutex;
+    ConnectionList m_connections;
+    std::size_t m_threads = 0; // connection threads still running
+    std::condition_variable m_threadsEnded;
+};
+
+} // namespace bridge
