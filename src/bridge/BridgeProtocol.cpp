@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace bridge {
@@ -32,8 +33,21 @@ std::u16string OutOfBounds(std::size_t index) {
     return u"List index out of bounds (" + Decimal(static_cast<long long>(index)) + u")";
 }
 
+constexpr std::u16string_view PolicyRequest = u"<policy-file-request/>";
+
 // The narrow reading, stripped of every character up to U+0020 at both ends, is the request.
 bool IsPolicyRequest(std::span<const std::uint8_t> message) {
+    // In an ASCII-compatible code page the characters up to U+0020 and those of the request are
+    // single bytes of the same value, so unless the bytes so stripped number exactly as many as
+    // the request has characters, the reading cannot be the request.
+    std::size_t first = 0;
+    std::size_t last = message.size();
+    while (first < last && message[first] <= 0x20)
+        ++first;
+    while (last > first && message[last - 1] <= 0x20)
+        --last;
+    if (last - first != PolicyRequest.size())
+        return false;
     const std::u16string narrow = text::FromAnsi(
         std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
     std::size_t begin = 0;
@@ -42,7 +56,7 @@ bool IsPolicyRequest(std::span<const std::uint8_t> message) {
         ++begin;
     while (end > begin && narrow[end - 1] <= 0x20)
         --end;
-    return std::u16string_view(narrow).substr(begin, end - begin) == u"<policy-file-request/>";
+    return std::u16string_view(narrow).substr(begin, end - begin) == PolicyRequest;
 }
 
 // Another program's web page can make the user's browser send an HTTP request to a loopback
@@ -50,7 +64,7 @@ bool IsPolicyRequest(std::span<const std::uint8_t> message) {
 // that looks like a request is refused whole.
 bool IsTokenChar(std::uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+           std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool StartsWithRequestLine(std::string_view s) {
@@ -84,8 +98,12 @@ bool IsHttpRequest(std::span<const std::uint8_t> message) {
 // Two bytes per code unit, little-endian, in order; an odd last byte takes no part.
 std::u16string WideReading(std::span<const std::uint8_t> message) {
     std::u16string wide(message.size() / 2, u'\0');
-    for (std::size_t i = 0; i < wide.size(); ++i)
-        wide[i] = static_cast<char16_t>(message[2 * i] | (message[2 * i + 1] << 8));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(wide.data(), message.data(), wide.size() * 2);
+    } else {
+        for (std::size_t i = 0; i < wide.size(); ++i)
+            wide[i] = static_cast<char16_t>(message[2 * i] | (message[2 * i + 1] << 8));
+    }
     return wide;
 }
 
@@ -126,22 +144,60 @@ Outcome ShowTipOutcome(const std::vector<std::u16string>& fields) {
 
 } // namespace
 
-std::vector<std::u16string> SplitFields(std::u16string_view text) {
-    text = text.substr(0, std::min(text.find(u'\0'), text.size()));
+namespace {
+
+// Where an unquoted field that starts at `i` ends: at the first blank, #, U+0000 or the end.
+std::size_t UnquotedFieldEnd(std::u16string_view text, std::size_t i) {
+    while (i < text.size() && text[i] > 0x20 && text[i] != Delimiter)
+        ++i;
+    return i;
+}
+
+std::size_t SkipBlanks(std::u16string_view text, std::size_t i) {
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    return i;
+}
+
+// The text ends at its end or at its first U+0000.
+bool Ended(std::u16string_view text, std::size_t i) {
+    return i >= text.size() || text[i] == 0;
+}
+
+// Whether the splitting rule would give any field at all.
+bool HasField(std::u16string_view text) {
+    return !Ended(text, SkipBlanks(text, 0));
+}
+
+// Whether the first field the splitting rule gives is `name`, a word without blanks, #, quotes
+// or U+0000, found without splitting the rest.
+bool FirstFieldIs(std::u16string_view text, std::u16string_view name) {
+    std::size_t i = SkipBlanks(text, 0);
+    if (i < text.size() && text[i] == Quote) {
+        // Quoted: the name, then the end of the text or a closing quote that is not doubled.
+        ++i;
+        const std::size_t close = i + name.size();
+        return text.substr(i, name.size()) == name &&
+               (Ended(text, close) ||
+                (text[close] == Quote && (Ended(text, close + 1) || text[close + 1] != Quote)));
+    }
+    const std::size_t after = i + name.size();
+    return text.substr(i, name.size()) == name &&
+           (Ended(text, after) || IsBlank(text[after]) || text[after] == Delimiter);
+}
+
+} // namespace
+
+std::vector<std::u16string> SplitFields(std::u16string_view text, std::size_t maxFields) {
     std::vector<std::u16string> fields;
-    std::size_t i = 0;
-    const auto skipBlanks = [&] {
-        while (i < text.size() && IsBlank(text[i]))
-            ++i;
-    };
-    skipBlanks();
-    while (i < text.size()) {
+    std::size_t i = SkipBlanks(text, 0);
+    while (!Ended(text, i) && fields.size() < maxFields) {
         std::u16string field;
         if (text[i] == Quote) {
             ++i;
-            while (i < text.size()) {
+            while (!Ended(text, i)) {
                 if (text[i] == Quote) {
-                    if (i + 1 < text.size() && text[i + 1] == Quote) {
+                    if (!Ended(text, i + 1) && text[i + 1] == Quote) {
                         field += Quote;
                         i += 2;
                         continue;
@@ -153,19 +209,21 @@ std::vector<std::u16string> SplitFields(std::u16string_view text) {
             }
         } else {
             const std::size_t start = i;
-            while (i < text.size() && !IsBlank(text[i]) && text[i] != Delimiter)
-                ++i;
+            i = UnquotedFieldEnd(text, i);
             field.assign(text.substr(start, i - start));
         }
         fields.push_back(std::move(field));
-        skipBlanks();
-        if (i < text.size() && text[i] == Delimiter) {
-            if (i + 1 == text.size())
+        if (fields.size() == maxFields)
+            break;
+        i = SkipBlanks(text, i);
+        if (!Ended(text, i) && text[i] == Delimiter) {
+            if (Ended(text, i + 1))
                 fields.emplace_back();
-            ++i;
-            skipBlanks();
+            i = SkipBlanks(text, i + 1);
         }
     }
+    if (fields.size() > maxFields)
+        fields.resize(maxFields);
     return fields;
 }
 
@@ -226,18 +284,18 @@ Outcome HandleMessage(ServerKind kind, std::span<const std::uint8_t> message,
             u"No mapping for the Unicode character exists in the target multi-byte code page";
         return out;
     }
-    const std::vector<std::u16string> fields = SplitFields(wide);
-    if (fields.empty()) {
+    // Only a command is split into fields: most messages are echoed whole.
+    if (!HasField(wide)) {
         out.error = OutOfBounds(0);
         return out;
     }
-    const std::u16string& command = fields[0];
-    if (command == u"check") {
+    if (FirstFieldIs(wide, u"check")) {
         const std::string count = std::to_string(connectionCount());
         out.reply = "count:" + count;
         return out;
     }
-    if (kind == ServerKind::Launcher && command == u"jumpto") {
+    if (kind == ServerKind::Launcher && FirstFieldIs(wide, u"jumpto")) {
+        const std::vector<std::u16string> fields = SplitFields(wide, 2);
         if (fields.size() < 2) {
             out.error = OutOfBounds(1);
             return out;
@@ -246,10 +304,11 @@ Outcome HandleMessage(ServerKind kind, std::span<const std::uint8_t> message,
         out.action = JumpTo{fields[1].size() > cut ? fields[1].substr(cut) : std::u16string()};
         return out;
     }
-    if (kind == ServerKind::Game && command == u"showTip")
-        return ShowTipOutcome(fields);
-    const std::u16string prefix = text::FromAnsi(EchoPrefix936);
-    out.reply = text::ToAnsi(prefix + wide);
+    if (kind == ServerKind::Game && FirstFieldIs(wide, u"showTip"))
+        return ShowTipOutcome(SplitFields(wide, 4));
+    // The code page keeps no state between characters: the prefix converts on its own.
+    static const std::string prefix = text::ToAnsi(text::FromAnsi(EchoPrefix936));
+    out.reply = prefix + text::ToAnsi(wide);
     return out;
 }
 

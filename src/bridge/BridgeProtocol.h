@@ -57,8 +57,9 @@ Outcome HandleMessage(ServerKind kind, std::span<const std::uint8_t> message,
 
 // The splitting rule: # separates fields, so does a run of blanks (U+0001 to U+0020); a field
 // between double quotes keeps its blanks and #, a doubled quote standing for one; the text ends at
-// its first U+0000.
-std::vector<std::u16string> SplitFields(std::u16string_view text);
+// its first U+0000. Stops after `maxFields` fields.
+std::vector<std::u16string> SplitFields(std::u16string_view text,
+                                        std::size_t maxFields = static_cast<std::size_t>(-1));
 
 // A whole field read as a signed 32-bit integer: decimal, or hexadecimal after $, x or 0x.
 std::optional<std::int32_t> ParseInteger(std::u16string_view field);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
 
 namespace text {
@@ -92,20 +93,55 @@ unsigned AnsiCodePage() {
     return config::AnsiCodePage;
 }
 
-std::string ToAnsi(std::u16string_view wide) {
-    std::string bytes;
-    bytes.reserve(wide.size() * 2);
-    for (char16_t c : wide) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
+// Every ANSI code page keeps ASCII as it is, so text of ASCII alone needs no converter.
+template <typename Char> bool AllAscii(std::basic_string_view<Char> text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](Char c) { return static_cast<std::uint32_t>(c) < 0x80; });
+}
+
+// Appends the run of ASCII characters that starts at `i` to `out`; returns where it ends.
+// Sixteen at a time while the run lasts, since a run may be a whole bridge message.
+std::size_t CopyAscii(std::u16string_view wide, std::size_t i, std::string& out) {
+    constexpr std::size_t block = 16;
+    out.reserve(out.size() + (wide.size() - i));
+    for (; i + block <= wide.size(); i += block) {
+        char16_t any = 0;
+        for (std::size_t k = 0; k < block; ++k)
+            any |= wide[i + k];
+        if (any >= 0x80)
+            break;
+        char narrow[block];
+        for (std::size_t k = 0; k < block; ++k)
+            narrow[k] = static_cast<char>(wide[i + k]);
+        out.append(narrow, block);
     }
+    for (; i < wide.size() && wide[i] < 0x80; ++i)
+        out += static_cast<char>(wide[i]);
+    return i;
+}
+
+std::string ToAnsi(std::u16string_view wide) {
     std::string out;
-    out.reserve(wide.size());
-    ToAnsiConverter().Run(bytes.data(), bytes.size(), 2, out, "?");
+    std::string bytes;
+    std::size_t i = 0;
+    while (i < wide.size()) {
+        // ASCII as it is; each run of other characters through the converter. The code pages
+        // keep no state between characters, so converting run by run changes nothing.
+        i = CopyAscii(wide, i, out);
+        bytes.clear();
+        for (; i < wide.size() && wide[i] >= 0x80; ++i) {
+            bytes += static_cast<char>(wide[i] & 0xFF);
+            bytes += static_cast<char>(wide[i] >> 8);
+        }
+        if (!bytes.empty())
+            ToAnsiConverter().Run(bytes.data(), bytes.size(), 2, out, "?");
+    }
     return out;
 }
 
 std::u16string FromAnsi(std::string_view narrow) {
+    if (AllAscii(narrow))
+        return std::u16string(narrow.begin(), narrow.end());
     std::u16string out;
     out.reserve(narrow.size());
     static constexpr char question[] = {'?', '\0'};

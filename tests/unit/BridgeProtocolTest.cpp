@@ -247,6 +247,36 @@ TEST(BridgeProtocol, CheckCountsConnectionsAndIgnoresWhatFollows) {
     EXPECT_FALSE(asked);
 }
 
+TEST(BridgeProtocol, CommandsAreRecognisedAsTheSplittingRuleReadsThem) {
+    struct Case {
+        std::u16string message;
+        bool check;
+    };
+    const std::vector<Case> cases = {
+        {u"\"check\"", true},
+        {u"\"check\"x", true},
+        {u"\"check", true},
+        {u"\"check\" ", true},
+        {u"\"check\"#1", true},
+        {u" \t\"check\"", true},
+        {std::u16string(u"\"check\0x", 8), true},
+        {u"\"check\"\"", false},
+        {u"\"ch\"\"eck\"", false},
+        {u"\"checkx\"", false},
+        {u"checkx", false},
+        {u"chec", false},
+        {u"\"chec\"k", false},
+        {u"\"\"check", false},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Handle(ServerKind::Launcher, Utf16(c.message), 4);
+        EXPECT_EQ(o.reply == "count:4", c.check) << text::ToUtf8(c.message);
+        // The same decision as splitting the whole message.
+        const std::vector<std::u16string> fields = bridge::SplitFields(c.message);
+        EXPECT_EQ(!fields.empty() && fields[0] == u"check", c.check) << text::ToUtf8(c.message);
+    }
+}
+
 TEST(BridgeProtocol, CheckThenZeroThenJumptoIsOneCheck) {
     const Outcome o =
         Handle(ServerKind::Launcher, Utf16(std::u16string(u"check\0jumpto#x", 14)), 2);

@@ -1,0 +1,187 @@
+// The bridge server beside a minimal blocking echo server, on loopback, in one run:
+//   check round trip (median and 99th percentile), echo throughput for 1 KiB and 32 KiB
+//   messages, and 200 connections opened and served at once. Prints each figure and its ratio
+//   to the baseline (time ratios: lower is better; throughput ratios: higher is better).
+#include "BridgeServer.h"
+#include "LoopbackClient.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The baseline: accept, then one thread per connection that writes back whatever it reads.
+class EchoServer {
+public:
+    EchoServer() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_fd, SOMAXCONN);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_listener = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(m_fd, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                std::thread([c] {
+                    std::vector<char> buffer(32768);
+                    for (;;) {
+                        const ssize_t n = ::recv(c, buffer.data(), buffer.size(), 0);
+                        if (n <= 0)
+                            break;
+                        if (::send(c, buffer.data(), static_cast<std::size_t>(n), MSG_NOSIGNAL) < 0)
+                            break;
+                    }
+                    ::close(c);
+                }).detach();
+            }
+        });
+    }
+    ~EchoServer() {
+        ::shutdown(m_fd, SHUT_RDWR);
+        m_listener.join();
+        ::close(m_fd);
+    }
+    std::uint16_t Port() const { return m_port; }
+
+private:
+    int m_fd;
+    std::uint16_t m_port = 0;
+    std::thread m_listener;
+};
+
+std::string Utf16(std::u16string_view s) {
+    std::string out;
+    for (char16_t c : s) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+struct Target {
+    std::uint16_t port;
+    // Bytes of the reply to a message of `messageBytes` ("check" on the bridge: at least).
+    std::function<std::size_t(std::size_t messageBytes)> replySize;
+};
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+std::vector<double> RoundTrips(const Target& t, const std::string& message, int count) {
+    LoopbackClient client;
+    client.Connect(t.port);
+    std::vector<double> micros;
+    micros.reserve(static_cast<std::size_t>(count));
+    const std::size_t expect = t.replySize(message.size());
+    for (int i = 0; i < count + count / 10; ++i) {
+        const auto start = Clock::now();
+        client.Send(message);
+        if (client.Receive(expect).size() != expect) {
+            std::fprintf(stderr, "short reply\n");
+            std::exit(1);
+        }
+        if (i >= count / 10) // the first tenth warms up
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    return micros;
+}
+
+// Megabytes of messages per second, one message in flight at a time.
+double Throughput(const Target& t, std::size_t size, int count) {
+    const std::string message = Utf16(std::u16string(size / 2, u'a'));
+    const std::vector<double> micros = RoundTrips(t, message, count);
+    double total = 0;
+    for (double m : micros)
+        total += m;
+    return static_cast<double>(size) * static_cast<double>(micros.size()) / total;
+}
+
+// Milliseconds until 200 connections, opened at once, each had one answer.
+double ManyConnections(const Target& t, const std::string& message) {
+    constexpr int count = 200;
+    std::vector<std::thread> clients;
+    std::atomic<int> answered{0};
+    std::atomic<int> refused{0};
+    const std::size_t expect = t.replySize(message.size());
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i)
+        clients.emplace_back([&] {
+            LoopbackClient client;
+            if (!client.Connect(t.port))
+                ++refused;
+            else if (client.Send(message) && client.Receive(expect).size() >= expect)
+                ++answered;
+        });
+    for (std::thread& c : clients)
+        c.join();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (answered != count) {
+        std::fprintf(stderr, "only %d of %d connections answered, %d refused\n", answered.load(),
+                     count, refused.load());
+        std::exit(1);
+    }
+    return ms;
+}
+
+} // namespace
+
+int main() {
+    std::uint16_t port = FreePortRun(1);
+    bridge::BridgeServer bridgeServer(
+        {bridge::ServerKind::Launcher, 0, {}, [](std::u16string_view) {}});
+    if (!bridgeServer.Start(port)) {
+        std::fprintf(stderr, "the bridge server did not start\n");
+        return 1;
+    }
+    EchoServer echo;
+    // The bridge answers "check" with "count:N" and echoes n bytes as 8 + n/2.
+    const Target bridgeTarget{port,
+                              [](std::size_t n) { return n == 10 ? std::size_t(7) : 8 + n / 2; }};
+    const Target echoTarget{echo.Port(), [](std::size_t n) { return n; }};
+    const std::string check = Utf16(u"check");
+
+    constexpr int trips = 20000;
+    const std::vector<double> b = RoundTrips(bridgeTarget, check, trips);
+    const std::vector<double> e = RoundTrips(echoTarget, check, trips);
+    const double bMedian = Percentile(b, 0.5), eMedian = Percentile(e, 0.5);
+    const double b99 = Percentile(b, 0.99), e99 = Percentile(e, 0.99);
+    std::printf("%-28s %10s %10s %8s\n", "", "bridge", "baseline", "ratio");
+    std::printf("%-28s %8.1fus %8.1fus %8.2f\n", "check round trip, median", bMedian, eMedian,
+                bMedian / eMedian);
+    std::printf("%-28s %8.1fus %8.1fus %8.2f\n", "check round trip, p99", b99, e99, b99 / e99);
+    for (const std::size_t size : {std::size_t(1024), std::size_t(32768)}) {
+        const int count = size == 1024 ? 20000 : 3000;
+        const double bt = Throughput(bridgeTarget, size, count);
+        const double et = Throughput(echoTarget, size, count);
+        std::printf("%-28s %7.1fMB/s %7.1fMB/s %8.2f\n",
+                    size == 1024 ? "echo 1 KiB messages" : "echo 32 KiB messages", bt, et, bt / et);
+    }
+    const double bm = ManyConnections(bridgeTarget, check);
+    const double em = ManyConnections(echoTarget, check);
+    std::printf("%-28s %8.1fms %8.1fms %8.2f\n", "200 connections at once", bm, em, bm / em);
+    bridgeServer.Stop();
+    return 0;
+}
