@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, builds, and runs every test label.
+# Installs what the build and the tests need, builds, and runs every test label: unit, gui,
+# e2e, net, and the bridge again under ThreadSanitizer, under AddressSanitizer with
+# UndefinedBehaviorSanitizer, and under libFuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -8,6 +10,14 @@ browser_engine_environment
 
 cmake -S . -B build -G Ninja -DVARNEL_BUILD_TESTS=ON >/dev/null
 cmake --build build
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEL_WITH_QT=OFF \
+      -DVARNEL_SANITIZE=thread >/dev/null
+cmake --build build-tsan
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DVARNEL_WITH_QT=OFF "-DVARNEL_SANITIZE=address;undefined" -DVARNEL_FUZZ=ON >/dev/null
+cmake --build build-fuzz
+
+(cd build-tsan && ctest --output-on-failure -L 'unit|net')
+(cd build-fuzz && ctest --output-on-failure -L 'unit|net|fuzz')
 cd build
-# Every label: unit, gui, e2e.
 ctest --output-on-failure

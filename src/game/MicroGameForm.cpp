@@ -2,8 +2,11 @@
 
 #include <QVBoxLayout>
 
+std::uint16_t GameBridgePort = 10803;
+
 TForm2::TForm2(browser::BrowserFactory makeBrowser, QWidget* parent)
-    : GameForm(parent, Qt::Window | Qt::FramelessWindowHint) {
+    : GameForm(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_server({bridge::ServerKind::Game, 1, {}, {}}) {
     setWindowTitle(QStringLiteral("Varnel"));
     resize(1208, 700);
     auto* layout = new QVBoxLayout(this);
@@ -17,4 +20,13 @@ TForm2::TForm2(browser::BrowserFactory makeBrowser, QWidget* parent)
 void TForm2::StartGame(std::int32_t, const std::u16string& url) {
     m_browser->Navigate(url);
     GameStarted = true;
+    StartBridgeServer();
+}
+
+void TForm2::StartBridgeServer() {
+    m_server.Start(GameBridgePort);
+}
+
+void TForm2::StopBridgeServer() {
+    m_server.Stop();
 }

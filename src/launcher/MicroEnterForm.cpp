@@ -11,6 +11,7 @@
 
 std::int32_t ChannelId = 0;
 bool FirstBlankPending = false;
+std::uint16_t LauncherBridgePort = 3581;
 
 namespace {
 
@@ -21,7 +22,17 @@ constexpr int LauncherHeight = 621;
 
 TForm1::TForm1(LauncherSettings settings, QWidget* parent)
     : LauncherForm(parent, Qt::Window | Qt::FramelessWindowHint), ui(new Ui::TForm1),
-      m_settings(std::move(settings)) {
+      m_settings(std::move(settings)),
+      m_server({bridge::ServerKind::Launcher,
+                0,
+                [this](const bridge::WindowAction& action) {
+                    // On a connection's thread: the navigation happens on the window's, later.
+                    const std::u16string address = std::get<bridge::JumpTo>(action).address;
+                    QMetaObject::invokeMethod(
+                        this, [this, address] { m_browser->Navigate(address); },
+                        Qt::QueuedConnection);
+                },
+                {}}) {
     ui->setupUi(this);
     setFixedSize(LauncherWidth, LauncherHeight);
     QFont tahoma = font();
@@ -70,6 +81,16 @@ void TForm1::FormCreate() {
     ui->Edit1->setVisible(false);
     ui->Button1->setVisible(false);
     LoadStartPage();
+    StartBridgeServer();
+}
+
+void TForm1::StartBridgeServer() {
+    if (m_server.Start(LauncherBridgePort))
+        ui->Edit1->setText(QStringLiteral("TCPServer Start："));
+}
+
+void TForm1::StopBridgeServer() {
+    m_server.Stop();
 }
 
 void TForm1::ApplyColourKey() {
@@ -117,6 +138,7 @@ void TForm1::GraphicButton1Click() {
 void TForm1::GraphicButton5Click() {
     if (Timer1.isActive())
         Timer1.stop();
+    StopBridgeServer();
     close();
     Application->Destroying();
 }
@@ -137,6 +159,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Timer1Timer() {
+    StopBridgeServer();
     Timer1.stop();
 }
 
@@ -151,6 +174,7 @@ void TForm1::WebBrowser1NavigateComplete2(const std::u16string& url) {
         return;
     }
     if (decision.kind == Kind::LoadGame || decision.kind == Kind::GamePage) {
+        StopBridgeServer();
         m_browser->Navigate(u"about:blank");
         m_browser->Stop();
         hide();

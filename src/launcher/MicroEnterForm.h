@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BridgeServer.h"
 #include "Forms.h"
 #include "LauncherRules.h"
 #include "WebBrowser.h"
@@ -29,6 +30,8 @@ struct LauncherSettings {
 // The launcher's shared state, for the life of the process.
 extern std::int32_t ChannelId;
 extern bool FirstBlankPending;
+// The port that the launcher's bridge server tries first; it keeps the port found.
+extern std::uint16_t LauncherBridgePort;
 
 // The launcher: the application's main window, showing the start page.
 class TForm1 : public LauncherForm {
@@ -41,8 +44,11 @@ public:
     void FormCreate();
     void LoadStartPage() override;
     void ExecScript(const std::u16string& script);
+    void StartBridgeServer();
+    void StopBridgeServer();
 
     browser::WebBrowser* WebBrowser1() const { return m_browser; }
+    const bridge::BridgeServer& IdTCPServer0() const { return m_server; }
     QTimer Timer1;
     std::string ShortcutName;
 
@@ -69,5 +75,6 @@ private:
     browser::WebBrowser* m_browser;
     FrameDragger* m_dragger;
     launcher::CacheBuster m_random;
+    bridge::BridgeServer m_server;
     bool m_centred = false;
 };

@@ -1,4 +1,5 @@
 #include "FakeBrowser.h"
+#include "LoopbackClient.h"
 #include "MicroEnterForm.h"
 #include "TGraphicBtn.h"
 #include "TestDoubles.h"
@@ -82,6 +83,7 @@ class LauncherWindowTest : public QObject {
 
 private slots:
     void init() {
+        LauncherBridgePort = FreePortRun(2);
         Application = &m_app;
         m_app = RecordingApplication();
         m_game = new RecordingGameForm;
@@ -371,11 +373,59 @@ private slots:
         QVERIFY(m_app.destroying);
     }
 
-    void timerFiresOnce() {
+    void timerFiresOnceAndStopsTheBridge() {
         Build(1402);
+        m_form->FormCreate();
         QVERIFY(m_form->Timer1.isActive());
+        QVERIFY(m_form->IdTCPServer0().Active());
         m_form->Timer1Timer();
         QVERIFY(!m_form->Timer1.isActive());
+        QVERIFY(!m_form->IdTCPServer0().Active());
+        LoopbackClient late;
+        QVERIFY(!late.Connect(LauncherBridgePort));
+    }
+
+    void formCreateStartsTheBridgeAndSaysSo() {
+        const std::uint16_t first = LauncherBridgePort;
+        PortHolder taken(first);
+        Build(1402);
+        m_form->FormCreate();
+        QVERIFY(m_form->IdTCPServer0().Active());
+        QCOMPARE(LauncherBridgePort, std::uint16_t(first + 1)); // probed past the taken port
+        QCOMPARE(Child<QLineEdit>("Edit1")->text(), QStringLiteral("TCPServer Start："));
+        m_form->StartBridgeServer(); // again: nothing changes but the text
+        QCOMPARE(LauncherBridgePort, std::uint16_t(first + 1));
+    }
+
+    void jumptoNavigatesOnTheWindowThread() {
+        Build(1402);
+        m_form->FormCreate();
+        m_browser->calls.clear();
+        LoopbackClient page;
+        QVERIFY(page.Connect(LauncherBridgePort));
+        std::string message;
+        for (char16_t c : std::u16string(u"jumpto#client://loadgame|http://g.test/x")) {
+            message += static_cast<char>(c & 0xFF);
+            message += static_cast<char>(c >> 8);
+        }
+        QVERIFY(page.Send(message));
+        QTRY_COMPARE(Calls(), QStringList{QStringLiteral("navigate:http://g.test/x")});
+    }
+
+    void handOffAndCloseStopTheBridge() {
+        Build(1402);
+        m_form->FormCreate();
+        m_form->show();
+        LoopbackClient open;
+        QVERIFY(open.Connect(LauncherBridgePort));
+        m_browser->CompleteNavigation(u"about:blank");
+        m_browser->CompleteNavigation(u"client://loadgame|http://g.test/");
+        QVERIFY(!m_form->IdTCPServer0().Active());
+        QVERIFY(open.WaitClosed());
+        LoopbackClient late;
+        QVERIFY(!late.Connect(LauncherBridgePort));
+        m_form->GraphicButton5Click(); // after a hand-off: the stop finds nothing to do
+        QVERIFY(m_app.destroying);
     }
 
     void minimiseButtonMinimises() {
