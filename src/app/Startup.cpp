@@ -7,9 +7,12 @@
 #include "WebEngineBrowser.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <exception>
+#include <utility>
 
 StartupOptions ProgramOptions() {
     const auto engine = [](QWidget* parent) -> browser::WebBrowser* {
@@ -22,7 +25,8 @@ StartupOptions ProgramOptions() {
         QDesktopServices::openUrl(QUrl(QString::fromStdU16String(url)));
     };
     options.launcher.clearUrlCache = [] { browser::SharedProfile()->clearHttpCache(); };
-    options.gameBrowser = engine;
+    options.game.makeBrowser = engine;
+    options.game.workArea = QGuiApplication::primaryScreen()->availableGeometry().size();
     return options;
 }
 
@@ -33,7 +37,7 @@ int RunApplication(TApplication& app, StartupOptions options) {
         Form1 = launcher;
         app.SetMainForm(launcher);
         launcher->FormCreate();
-        Form2 = new TForm2(std::move(options.gameBrowser));
+        Form2 = new TForm2(std::move(options.game));
         Form3 = new TForm3();
         launcher->show();
     } catch (const std::exception& e) {
@@ -44,5 +48,9 @@ int RunApplication(TApplication& app, StartupOptions options) {
         return 0;
     }
     app.exec();
+    // The windows go before the application object and the browser profile it owns.
+    delete std::exchange(Form3, nullptr);
+    delete std::exchange(Form2, nullptr);
+    delete std::exchange(Form1, nullptr);
     return 0;
 }

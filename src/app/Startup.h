@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MicroEnterForm.h"
+#include "MicroGameForm.h"
 #include "WebBrowser.h"
 
 class TApplication;
@@ -9,7 +10,7 @@ class TApplication;
 // local demo site or hand in fakes.
 struct StartupOptions {
     LauncherSettings launcher;
-    browser::BrowserFactory gameBrowser;
+    GameSettings game;
 };
 
 // The launcher's settings for the real program: the engine's browser, the user's default web

@@ -14,6 +14,7 @@ public:
     void SetOnMessage(MessageFilter filter) override { m_onMessage = std::move(filter); }
     void Destroying() override { m_destroying = true; }
     bool IsDestroying() const override { return m_destroying; }
+    void EndProcess() override;
 
     // The toolkit's exception message box.
     void ShowException(const QString& message);

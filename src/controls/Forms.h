@@ -28,6 +28,8 @@ public:
     // Marks the application and every window as being destroyed; frees and ends nothing.
     virtual void Destroying() = 0;
     virtual bool IsDestroying() const = 0;
+    // Ends the process at once with exit status 0: the message loop does not resume.
+    virtual void EndProcess() = 0;
 };
 
 // The launcher window, as the game window sees it.

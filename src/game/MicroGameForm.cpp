@@ -1,32 +1,182 @@
 #include "MicroGameForm.h"
 
-#include <QVBoxLayout>
+#include "AnsiCodePage.h"
+#include "FrameDragger.h"
+#include "GameRules.h"
+#include "WindowPlacement.h"
+#include "ui_MicroGameForm.h"
+
+#include <QMouseEvent>
 
 std::uint16_t GameBridgePort = 10803;
 
-TForm2::TForm2(browser::BrowserFactory makeBrowser, QWidget* parent)
-    : GameForm(parent, Qt::Window | Qt::FramelessWindowHint),
-      m_server({bridge::ServerKind::Game, 1, {}, {}}) {
-    setWindowTitle(QStringLiteral("Varnel"));
-    resize(1208, 700);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    m_browser = makeBrowser(this);
+namespace {
+
+constexpr int TitleHeight = 45;
+constexpr int ButtonPanelWidth = 422;
+constexpr int Frame = 2;
+
+// The hide balloon's texts, held in code page 936: "游戏已经最小化" and
+// "恢复请双击右下角游戏图标。".
+constexpr char HiddenTitle936[] = "\xD3\xCE\xCF\xB7\xD2\xD1\xBE\xAD\xD7\xEE\xD0\xA1\xBB\xAF";
+constexpr char HiddenText936[] = "\xBB\xD6\xB8\xB4\xC7\xEB\xCB\xAB\xBB\xF7\xD3\xD2\xCF\xC2\xBD\xC7"
+                                 "\xD3\xCE\xCF\xB7\xCD\xBC\xB1\xEA\xA1\xA3";
+
+QString FromCodePage(const char* bytes) { return QString::fromStdU16String(text::FromAnsi(bytes)); }
+
+} // namespace
+
+TForm2::TForm2(GameSettings settings, QWidget* parent)
+    : GameForm(parent, Qt::Window | Qt::FramelessWindowHint), ui(new Ui::TForm2),
+      m_server({bridge::ServerKind::Game, 1,
+                [this](const bridge::WindowAction& action) {
+                    // On a connection's thread: the balloon shows on the window's, later.
+                    const bridge::ShowTip tip = std::get<bridge::ShowTip>(action);
+                    QMetaObject::invokeMethod(this, [this, tip] { ShowTip(tip); },
+                                              Qt::QueuedConnection);
+                },
+                {}}) {
+    ui->setupUi(this);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    QFont title(QStringLiteral("Microsoft YaHei UI Light"));
+    title.setPixelSize(17);
+    title.setBold(true);
+    ui->Label1->setFont(title);
+    QPalette shadow = ui->Label1->palette();
+    shadow.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Dark));
+    ui->Label1->setPalette(shadow);
+    ui->Label1->adjustSize();
+
+    m_browser = settings.makeBrowser(ui->Panel2);
     m_browser->Widget()->setObjectName(QStringLiteral("WebBrowser1"));
-    layout->addWidget(m_browser->Widget());
-    setStyleSheet(QStringLiteral("TForm2 { background: black; }"));
+    m_browser->Widget()->move(-2, -2);
+
+    // The title bar moves the window; the logo, the decoration and the panels take presses
+    // without passing them on to the frame.
+    for (QObject* o : std::initializer_list<QObject*>{ui->Image1, ui->Image2, ui->Label1, ui->Image3,
+                                                      ui->Image4, ui->Panel1, ui->Panel2, ui->Panel3})
+        o->installEventFilter(this);
+    m_dragger = new FrameDragger(this, [this](frame::Point p) {
+        const QRect r = frameGeometry();
+        return game::HitTest(p, {r.x(), r.y(), r.width(), r.height()}, MaxMode);
+    });
+
+    connect(ui->GraphicButton2, &TGraphicButton::OnClick, this, &TForm2::GraphicButton2Click);
+    connect(ui->GraphicButton3, &TGraphicButton::OnClick, this, &TForm2::GraphicButton3Click);
+    connect(ui->GraphicButton4, &TGraphicButton::OnClick, this, &TForm2::GraphicButton4Click);
+    connect(&TrayIcon1, &TrayIcon::OnDblClick, this, &TForm2::TrayIcon1DblClick);
+    Timer1.setInterval(500);
+
+    MaxMode = false;
+    WorkWidth = settings.workArea.width();
+    WorkHeight = settings.workArea.height();
+    const game::Geometry normal = game::NormalGeometry(WorkWidth, WorkHeight);
+    resize(normal.width, normal.height);
+    AlignPanels();
+    FormResize();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::AlignPanels() {
+    const int w = width() - 2 * Frame;
+    ui->Panel1->setGeometry(Frame, Frame, w, TitleHeight);
+    ui->Image1->setGeometry(0, 0, std::max(0, w - ButtonPanelWidth), TitleHeight);
+    ui->Panel3->setGeometry(w - ButtonPanelWidth, 0, ButtonPanelWidth, TitleHeight);
+    ui->Image2->setGeometry(0, 0, ButtonPanelWidth, TitleHeight);
+    ui->Panel2->setGeometry(Frame, Frame + TitleHeight, w,
+                            std::max(0, height() - 2 * Frame - TitleHeight));
+}
+
+void TForm2::resizeEvent(QResizeEvent* event) {
+    GameForm::resizeEvent(event);
+    AlignPanels();
+    FormResize();
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    if (!m_centred) {
+        m_centred = true;
+        CentreOnScreen(this);
+    }
+    GameForm::showEvent(event);
+}
+
+void TForm2::FormResize() {
+    // The browser overhangs the content panel: 2 pixels left and top, 4 right and bottom.
+    QWidget* browser = m_browser->Widget();
+    browser->resize(ui->Panel2->width() + 6, ui->Panel2->height() + 6);
+}
+
+void TForm2::ApplyWindowMode(int mode) {
+    if (const std::optional<game::Geometry> g =
+            game::ApplyMode(mode, MaxMode, WorkWidth, WorkHeight))
+        setGeometry(g->left, g->top, g->width, g->height);
+    FormResize();
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    const bool titleBar = watched == ui->Image1 || watched == ui->Image2 || watched == ui->Label1;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (titleBar && !MaxMode && mouse->button() == Qt::LeftButton)
+            m_dragger->StartMove(mouse->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (titleBar && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            ApplyWindowMode(2);
+        return true;
+    case QEvent::MouseButtonRelease:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TForm2::StartGame(std::int32_t, const std::u16string& url) {
     m_browser->Navigate(url);
     GameStarted = true;
+    ApplyWindowMode(url.find(u"windowsize=max") != std::u16string::npos ? 1 : 0);
+    TrayIcon1.SetVisible(true);
     StartBridgeServer();
 }
 
-void TForm2::StartBridgeServer() {
-    m_server.Start(GameBridgePort);
+void TForm2::HideToTray() {
+    if (!isVisible())
+        return;
+    hide();
+    TrayIcon1.SetBalloonTitle(FromCodePage(HiddenTitle936));
+    TrayIcon1.SetBalloonHint(FromCodePage(HiddenText936));
+    TrayIcon1.ShowBalloonHint();
 }
 
-void TForm2::StopBridgeServer() {
-    m_server.Stop();
+void TForm2::RestoreFromTray() {
+    if (!isVisible()) {
+        show();
+        raise();
+        activateWindow();
+    }
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 }
+
+void TForm2::ShowTip(const bridge::ShowTip& tip) {
+    if (tip.title)
+        TrayIcon1.SetBalloonTitle(QString::fromStdU16String(*tip.title));
+    if (tip.text)
+        TrayIcon1.SetBalloonHint(QString::fromStdU16String(*tip.text));
+    if (tip.icon)
+        TrayIcon1.SetBalloonFlags(*tip.icon);
+    if (tip.show)
+        TrayIcon1.ShowBalloonHint();
+}
+
+void TForm2::StartBridgeServer() { m_server.Start(GameBridgePort); }
+
+void TForm2::StopBridgeServer() { m_server.Stop(); }

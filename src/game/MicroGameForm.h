@@ -2,27 +2,73 @@
 
 #include "BridgeServer.h"
 #include "Forms.h"
+#include "TrayIcon.h"
 #include "WebBrowser.h"
+
+#include <QSize>
+#include <QTimer>
+
+#include <memory>
+
+namespace Ui {
+class TForm2;
+}
+class FrameDragger;
+
+// What the game window is built with; tests hand in a fake browser and a work area of their own.
+struct GameSettings {
+    browser::BrowserFactory makeBrowser;
+    // The primary monitor's work area, read once.
+    QSize workArea;
+};
 
 // The port that the game window's bridge server tries first; it keeps the port found.
 extern std::uint16_t GameBridgePort;
 
-// The game window: hosts the game page in a browser of its own.
+// The game window: the game page in a browser of its own under a drawn title bar, with two
+// sizing modes and a tray icon.
 class TForm2 : public GameForm {
     Q_OBJECT
 public:
-    explicit TForm2(browser::BrowserFactory makeBrowser, QWidget* parent = nullptr);
+    explicit TForm2(GameSettings settings, QWidget* parent = nullptr);
+    ~TForm2() override;
 
     void StartGame(std::int32_t channelId, const std::u16string& url) override;
-
+    // 0 normal, 1 maximised, 2 the other of the two; anything else only fits the browser.
+    void ApplyWindowMode(int mode);
+    void HideToTray();
+    void RestoreFromTray();
     void StartBridgeServer();
     void StopBridgeServer();
 
     browser::WebBrowser* WebBrowser1() const { return m_browser; }
     const bridge::BridgeServer& IdTCPServer1() const { return m_server; }
+    TrayIcon TrayIcon1;
+    QTimer Timer1;
+
+    bool MaxMode = false;
+    int WorkWidth = 0;
+    int WorkHeight = 0;
     bool GameStarted = false;
 
+    void FormResize();
+    void GraphicButton2Click() { ApplyWindowMode(2); }
+    void GraphicButton3Click() { showMinimized(); }
+    void GraphicButton4Click() { HideToTray(); }
+    void TrayIcon1DblClick() { RestoreFromTray(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void AlignPanels();
+    void ShowTip(const bridge::ShowTip& tip);
+
+    std::unique_ptr<Ui::TForm2> ui;
     browser::WebBrowser* m_browser;
+    FrameDragger* m_dragger;
     bridge::BridgeServer m_server;
+    bool m_centred = false;
 };

@@ -1,7 +1,63 @@
 #include "MicroShowCloseTipForm.h"
 
+#include "ColourKey.h"
+#include "Forms.h"
+#include "TGraphicBtn.h"
+#include "ui_MicroShowCloseTipForm.h"
+
+std::int32_t CloseCountdown = 7;
+
+namespace {
+const QColor KeyBlue(0, 0, 255);
+} // namespace
+
 TForm3::TForm3(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setWindowTitle(QStringLiteral("Form3"));
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      ui(new Ui::TForm3) {
+    ui->setupUi(this);
     setFixedSize(350, 133);
+    setAutoFillBackground(true);
+    QPalette blue = palette();
+    blue.setColor(QPalette::Window, KeyBlue);
+    setPalette(blue);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(13);
+    for (QLabel* label : {ui->Label1, ui->Label2}) {
+        label->setFont(tahoma);
+        QPalette lime = label->palette();
+        lime.setColor(QPalette::WindowText, QColor(0, 255, 0));
+        label->setPalette(lime);
+        label->adjustSize();
+    }
+    connect(ui->GraphicButton1, &TGraphicButton::OnClick, this, &TForm3::GraphicButton1Click);
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &TForm3::Timer1Timer);
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::ApplyColourKey() {
+    // Every pixel of exactly the key colour lets the pointer through to what lies beneath.
+    setMask(OpaqueRegion(grab().toImage(), KeyBlue.rgb()));
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ApplyColourKey();
+    // The tip says the window closes by itself, and with the game window gone nothing else
+    // would end the process: the countdown runs from the moment it shows.
+    Timer1.start();
+}
+
+void TForm3::GraphicButton1Click() { Application->EndProcess(); }
+
+void TForm3::Timer1Timer() {
+    if (CloseCountdown <= 0) {
+        Application->EndProcess();
+        return;
+    }
+    ui->Label2->setText(QString::asprintf("%i", CloseCountdown));
+    ui->Label2->adjustSize();
+    ApplyColourKey();
+    --CloseCountdown;
 }

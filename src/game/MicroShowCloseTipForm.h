@@ -1,10 +1,34 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
-// The close countdown window: a small tip above all other windows.
+#include <memory>
+
+namespace Ui {
+class TForm3;
+}
+
+// What the countdown's last tick does: ends the process.
+extern std::int32_t CloseCountdown;
+
+// The close countdown window: a small tip above all other windows, see-through wherever it
+// shows its pure blue background. Its close button ends the process.
 class TForm3 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
+    ~TForm3() override;
+
+    QTimer Timer1;
+    void GraphicButton1Click();
+    void Timer1Timer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ApplyColourKey();
+
+    std::unique_ptr<Ui::TForm3> ui;
 };

@@ -2,11 +2,11 @@
 
 #include "ColourKey.h"
 #include "FrameDragger.h"
+#include "WindowPlacement.h"
 #include "ui_MicroEnterForm.h"
 
 #include <QMessageBox>
 #include <QPainter>
-#include <QScreen>
 #include <ctime>
 
 std::int32_t ChannelId = 0;
@@ -106,8 +106,7 @@ void TForm1::ApplyColourKey() {
 void TForm1::showEvent(QShowEvent* event) {
     if (!m_centred) {
         m_centred = true;
-        if (QScreen* s = screen())
-            move(s->geometry().center() - rect().center());
+        CentreOnScreen(this);
     }
     LauncherForm::showEvent(event);
 }

@@ -18,7 +18,8 @@ StartupOptions FakeOptions() {
     options.launcher.makeBrowser = [](QWidget* parent) { return new browser::FakeBrowser(parent); };
     options.launcher.openUrl = [](const std::u16string&) {};
     options.launcher.clearUrlCache = [] {};
-    options.gameBrowser = options.launcher.makeBrowser;
+    options.game.makeBrowser = options.launcher.makeBrowser;
+    options.game.workArea = QSize(1920, 1040);
     return options;
 }
 
@@ -65,12 +66,11 @@ private slots:
         QCOMPARE(RunApplication(App(), FakeOptions()), 0);
         QVERIFY(checked);
         QVERIFY(App().IsDestroying());
-        QVERIFY(Form2 && Form3); // the other windows still exist, hidden
     }
 
     void nonExceptionThrownAtStartUpShowsAnEmptyMessage() {
         StartupOptions options = FakeOptions();
-        options.gameBrowser = [](QWidget*) -> browser::WebBrowser* { throw 42; };
+        options.game.makeBrowser = [](QWidget*) -> browser::WebBrowser* { throw 42; };
         QString text = QStringLiteral("unset");
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         CloseNextBox(&text, &icon);

@@ -15,10 +15,12 @@ public:
     }
     void Destroying() override { destroying = true; }
     bool IsDestroying() const override { return destroying; }
+    void EndProcess() override { ++endProcessCalls; }
 
     MessageFilter onMessage;
     int installs = 0;
     bool destroying = false;
+    int endProcessCalls = 0;
 };
 
 class RecordingGameForm : public GameForm {

@@ -9,7 +9,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -178,6 +181,148 @@ QImage Pill(int w, int h, const QString& label) {
     return img;
 }
 
+// The game window's title bar.
+QImage TitleBar() {
+    QImage img = Canvas(1500, 45, false);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, 45);
+    g.setColorAt(0, QColor(62, 34, 20));
+    g.setColorAt(1, QColor(28, 15, 9));
+    p.fillRect(img.rect(), g);
+    p.setPen(QPen(QColor(226, 184, 96, 160), 1));
+    p.drawLine(0, 44, 1500, 44);
+    return img;
+}
+
+QImage ButtonStrip() {
+    QImage img = Canvas(420, 45, false);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, 45);
+    g.setColorAt(0, QColor(40, 22, 13));
+    g.setColorAt(1, QColor(20, 11, 7));
+    p.fillRect(img.rect(), g);
+    p.setPen(QPen(QColor(226, 184, 96, 160), 1));
+    p.drawLine(0, 44, 420, 44);
+    return img;
+}
+
+QImage TitleLogo() {
+    QImage img = Canvas(101, 45, true);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Parchment);
+    p.setFont(CjkFont(26, true));
+    p.drawText(QRectF(0, 0, 101, 43), Qt::AlignCenter, QStringLiteral("Varnel"));
+    return img;
+}
+
+QImage TitleDecoration() {
+    QImage img = Canvas(110, 45, true);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    Emblem(p, QPointF(36, 22), 17);
+    return img;
+}
+
+enum class Look { Normal, Over, Down };
+
+// A title-bar button: a glyph or a label on a plate that lights up under the pointer.
+QImage TitleButton(int w, int h, Look look, const std::function<void(QPainter&, QRectF)>& glyph) {
+    QImage img = Canvas(w, h, true);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (look != Look::Normal) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(look == Look::Over ? QColor(170, 80, 36, 200) : QColor(110, 46, 20, 230));
+        p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 4, 4);
+    }
+    glyph(p, QRectF(0, look == Look::Down ? 1 : 0, w, h));
+    return img;
+}
+
+void LabelGlyph(QPainter& p, QRectF r, const QString& label, bool arrow) {
+    p.setPen(Parchment);
+    p.setFont(CjkFont(13, true));
+    QRectF text = r;
+    if (arrow)
+        text.setRight(r.right() - 16);
+    p.drawText(text, Qt::AlignCenter, label);
+    if (arrow) {
+        const QPointF c(r.right() - 12, r.center().y());
+        QPainterPath a;
+        a.moveTo(c + QPointF(-5, -3));
+        a.lineTo(c + QPointF(5, -3));
+        a.lineTo(c + QPointF(0, 4));
+        a.closeSubpath();
+        p.fillPath(a, Gold);
+    }
+}
+
+void CloseGlyph(QPainter& p, QRectF r) {
+    p.setPen(QPen(Parchment, 2, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c = r.center();
+    p.drawLine(c + QPointF(-5, -5), c + QPointF(5, 5));
+    p.drawLine(c + QPointF(-5, 5), c + QPointF(5, -5));
+}
+
+void MaximiseGlyph(QPainter& p, QRectF r) {
+    p.setPen(QPen(Parchment, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(r.center() - QPointF(6, 5), QSizeF(12, 10)));
+}
+
+void MinimiseGlyph(QPainter& p, QRectF r) {
+    p.setPen(QPen(Parchment, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(r.center() + QPointF(-6, 4), r.center() + QPointF(6, 4));
+}
+
+// The countdown window: everything it draws stays off pure blue, its see-through colour.
+QImage Banner() {
+    QImage img = Canvas(280, 66, true);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(40, 22, 13, 235));
+    p.setPen(QPen(Gold, 2));
+    p.drawRoundedRect(QRectF(1, 1, 278, 64), 10, 10);
+    p.setPen(Parchment);
+    p.setFont(CjkFont(17, true));
+    p.drawText(QRectF(0, 4, 280, 34), Qt::AlignCenter, QStringLiteral("下次进入游戏，请点这里！"));
+    return img;
+}
+
+QImage Arrow(int w, int h, bool up, bool left) {
+    QImage img = Canvas(w, h, true);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // An arrow from the image's centre out to the corner it names.
+    const QPointF tip(left ? 4 : w - 4, up ? 4 : h - 4);
+    const QPointF tail(left ? w - 8 : 8, up ? h - 8 : 8);
+    p.setPen(QPen(Gold, 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(tail, tip);
+    const QPointF dir = (tip - tail) / std::hypot(tip.x() - tail.x(), tip.y() - tail.y());
+    const QPointF normal(-dir.y(), dir.x());
+    QPainterPath head;
+    head.moveTo(tip + dir * 2);
+    head.lineTo(tip - dir * 14 + normal * 9);
+    head.lineTo(tip - dir * 14 - normal * 9);
+    head.closeSubpath();
+    p.fillPath(head, Gold);
+    return img;
+}
+
+QImage CircleClose(Look look) {
+    QImage img = Canvas(35, 34, true);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(look == Look::Normal ? QColor(150, 60, 30)
+               : look == Look::Over ? QColor(196, 92, 38)
+                                    : QColor(110, 40, 20));
+    p.setPen(QPen(Gold, 2));
+    p.drawEllipse(QRectF(2, 2, 30, 30));
+    CloseGlyph(p, QRectF(2, look == Look::Down ? 3 : 2, 30, 30));
+    return img;
+}
+
 QImage AppIcon() {
     QImage img = Canvas(48, 48, true);
     QPainter p(&img);
@@ -204,6 +349,45 @@ int main(int argc, char** argv) {
               Save(RoundGlyph(31, 33, false), at("launcher/minimize.png")) &&
               Save(Pill(88, 21, QStringLiteral("清除缓存")), at("launcher/clearcache.png")) &&
               Save(AppIcon(), at("varnel.png"));
+    root.mkpath(QStringLiteral("game"));
+    root.mkpath(QStringLiteral("closetip"));
+    ok = ok && Save(TitleBar(), at("game/titlebar.png")) &&
+         Save(ButtonStrip(), at("game/buttonstrip.png")) &&
+         Save(TitleLogo(), at("game/logo.png")) &&
+         Save(TitleDecoration(), at("game/decoration.png")) &&
+         Save(Banner(), at("closetip/banner.png")) &&
+         Save(Arrow(73, 57, true, true), at("closetip/arrow_up_left.png")) &&
+         Save(Arrow(51, 57, true, false), at("closetip/arrow_up_right.png")) &&
+         Save(Arrow(66, 41, false, false), at("closetip/arrow_down_right.png")) &&
+         Save(Arrow(73, 57, false, true), at("closetip/arrow_down_left.png"));
+    struct Button {
+        const char* name;
+        int w, h;
+        std::function<void(QPainter&, QRectF)> glyph;
+    };
+    const Button buttons[] = {
+        {"close", 57, 24, CloseGlyph},
+        {"maximise", 29, 24, MaximiseGlyph},
+        {"minimise", 29, 24, MinimiseGlyph},
+        {"hide", 81, 24,
+         [](QPainter& p, QRectF r) { LabelGlyph(p, r, QStringLiteral("隐藏"), true); }},
+        {"refresh", 81, 24,
+         [](QPainter& p, QRectF r) { LabelGlyph(p, r, QStringLiteral("刷新(F5)"), false); }},
+        {"server", 81, 24,
+         [](QPainter& p, QRectF r) { LabelGlyph(p, r, QStringLiteral("换服(F9)"), false); }},
+    };
+    const std::pair<Look, const char*> looks[] = {
+        {Look::Normal, "normal"}, {Look::Over, "over"}, {Look::Down, "down"}};
+    for (const Button& b : buttons)
+        for (const auto& [look, suffix] : looks)
+            ok = ok && Save(TitleButton(b.w, b.h, look, b.glyph),
+                            root.filePath(QStringLiteral("game/%1_%2.png")
+                                              .arg(QLatin1String(b.name), QLatin1String(suffix))));
+    for (const auto& [look, suffix] : looks)
+        ok =
+            ok &&
+            Save(CircleClose(look),
+                 root.filePath(QStringLiteral("closetip/close_%1.png").arg(QLatin1String(suffix))));
     const QString links[] = {QStringLiteral("官方网站"), QStringLiteral("游戏论坛"),
                              QStringLiteral("充值中心"), QStringLiteral("客服中心")};
     for (int i = 0; ok && i < 4; ++i) {

@@ -1,0 +1,39 @@
+#include "TrayIcon.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QSystemTrayIcon>
+
+namespace {
+QSystemTrayIcon::MessageIcon MessageIconOf(bridge::BalloonIcon icon) {
+    switch (icon) {
+    case bridge::BalloonIcon::Info:
+        return QSystemTrayIcon::Information;
+    case bridge::BalloonIcon::Warning:
+        return QSystemTrayIcon::Warning;
+    case bridge::BalloonIcon::Error:
+        return QSystemTrayIcon::Critical;
+    case bridge::BalloonIcon::None:
+        break;
+    }
+    return QSystemTrayIcon::NoIcon;
+}
+} // namespace
+
+TrayIcon::TrayIcon(QObject* parent)
+    : QObject(parent), m_tray(new QSystemTrayIcon(QIcon(QStringLiteral(":/varnel.png")), this)) {
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick)
+                    emit OnDblClick();
+            });
+}
+
+void TrayIcon::SetVisible(bool visible) { m_tray->setVisible(visible); }
+
+bool TrayIcon::Visible() const { return m_tray->isVisible(); }
+
+void TrayIcon::ShowBalloonHint() {
+    m_tray->showMessage(m_title, m_text, MessageIconOf(m_icon));
+    emit BalloonShown(m_title, m_text, m_icon);
+}
