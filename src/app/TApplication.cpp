@@ -100,7 +100,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 
 // Out of the loop at once, with no further event handled; start-up then returns 0 and the
 // process ends the normal way.
-void TApplication::EndProcess() { exit(0); }
+void TApplication::EndProcess() {
+    exit(0);
+}
 
 void TApplication::SetMainForm(QWidget* form) {
     m_mainForm = form;

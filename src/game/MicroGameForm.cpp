@@ -22,18 +22,21 @@ constexpr char HiddenTitle936[] = "\xD3\xCE\xCF\xB7\xD2\xD1\xBE\xAD\xD7\xEE\xD0\
 constexpr char HiddenText936[] = "\xBB\xD6\xB8\xB4\xC7\xEB\xCB\xAB\xBB\xF7\xD3\xD2\xCF\xC2\xBD\xC7"
                                  "\xD3\xCE\xCF\xB7\xCD\xBC\xB1\xEA\xA1\xA3";
 
-QString FromCodePage(const char* bytes) { return QString::fromStdU16String(text::FromAnsi(bytes)); }
+QString FromCodePage(const char* bytes) {
+    return QString::fromStdU16String(text::FromAnsi(bytes));
+}
 
 } // namespace
 
 TForm2::TForm2(GameSettings settings, QWidget* parent)
     : GameForm(parent, Qt::Window | Qt::FramelessWindowHint), ui(new Ui::TForm2),
-      m_server({bridge::ServerKind::Game, 1,
+      m_server({bridge::ServerKind::Game,
+                1,
                 [this](const bridge::WindowAction& action) {
                     // On a connection's thread: the balloon shows on the window's, later.
                     const bridge::ShowTip tip = std::get<bridge::ShowTip>(action);
-                    QMetaObject::invokeMethod(this, [this, tip] { ShowTip(tip); },
-                                              Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this, tip] { ShowTip(tip); }, Qt::QueuedConnection);
                 },
                 {}}) {
     ui->setupUi(this);
@@ -46,6 +49,7 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
     title.setPixelSize(17);
     title.setBold(true);
     ui->Label1->setFont(title);
+    ui->Label1->setText(QString(7, QLatin1Char(' '))); // a layout file cannot hold blanks alone
     QPalette shadow = ui->Label1->palette();
     shadow.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Dark));
     ui->Label1->setPalette(shadow);
@@ -57,8 +61,9 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
 
     // The title bar moves the window; the logo, the decoration and the panels take presses
     // without passing them on to the frame.
-    for (QObject* o : std::initializer_list<QObject*>{ui->Image1, ui->Image2, ui->Label1, ui->Image3,
-                                                      ui->Image4, ui->Panel1, ui->Panel2, ui->Panel3})
+    for (QObject* o :
+         std::initializer_list<QObject*>{ui->Image1, ui->Image2, ui->Label1, ui->Image3, ui->Image4,
+                                         ui->Panel1, ui->Panel2, ui->Panel3})
         o->installEventFilter(this);
     m_dragger = new FrameDragger(this, [this](frame::Point p) {
         const QRect r = frameGeometry();
@@ -177,6 +182,10 @@ void TForm2::ShowTip(const bridge::ShowTip& tip) {
         TrayIcon1.ShowBalloonHint();
 }
 
-void TForm2::StartBridgeServer() { m_server.Start(GameBridgePort); }
+void TForm2::StartBridgeServer() {
+    m_server.Start(GameBridgePort);
+}
 
-void TForm2::StopBridgeServer() { m_server.Stop(); }
+void TForm2::StopBridgeServer() {
+    m_server.Stop();
+}

@@ -49,7 +49,9 @@ void TForm3::showEvent(QShowEvent* event) {
     Timer1.start();
 }
 
-void TForm3::GraphicButton1Click() { Application->EndProcess(); }
+void TForm3::GraphicButton1Click() {
+    Application->EndProcess();
+}
 
 void TForm3::Timer1Timer() {
     if (CloseCountdown <= 0) {

@@ -29,9 +29,13 @@ TrayIcon::TrayIcon(QObject* parent)
             });
 }
 
-void TrayIcon::SetVisible(bool visible) { m_tray->setVisible(visible); }
+void TrayIcon::SetVisible(bool visible) {
+    m_tray->setVisible(visible);
+}
 
-bool TrayIcon::Visible() const { return m_tray->isVisible(); }
+bool TrayIcon::Visible() const {
+    return m_tray->isVisible();
+}
 
 void TrayIcon::ShowBalloonHint() {
     m_tray->showMessage(m_title, m_text, MessageIconOf(m_icon));

@@ -68,6 +68,22 @@ private slots:
         QVERIFY(App().IsDestroying());
     }
 
+    void countdownWindowsCloseButtonEndsWithStatusZero() {
+        QTimer after; // armed before the click: the loop must not get to it
+        bool loopWentOn = false;
+        after.setSingleShot(true);
+        connect(&after, &QTimer::timeout, this, [&] { loopWentOn = true; });
+        QTimer::singleShot(0, [&] {
+            Form3->show();
+            after.start(0);
+            auto* close = Form3->findChild<TGraphicButton*>(QStringLiteral("GraphicButton1"));
+            QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(17, 17));
+        });
+        QCOMPARE(RunApplication(App(), FakeOptions()), 0);
+        QVERIFY(!loopWentOn);
+        QVERIFY(!Form1 && !Form2 && !Form3); // gone with the loop, before the application
+    }
+
     void nonExceptionThrownAtStartUpShowsAnEmptyMessage() {
         StartupOptions options = FakeOptions();
         options.game.makeBrowser = [](QWidget*) -> browser::WebBrowser* { throw 42; };

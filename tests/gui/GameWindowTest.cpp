@@ -1,0 +1,394 @@
+#include "FakeBrowser.h"
+#include "LoopbackClient.h"
+#include "MicroGameForm.h"
+#include "MicroShowCloseTipForm.h"
+#include "TGraphicBtn.h"
+#include "TestDoubles.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using bridge::BalloonIcon;
+using browser::FakeBrowser;
+
+namespace {
+
+std::string Utf16(std::u16string_view s) {
+    std::string out;
+    for (char16_t c : s) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+struct Balloon {
+    QString title;
+    QString text;
+    BalloonIcon icon;
+};
+
+} // namespace
+
+class GameWindowTest : public QObject {
+    Q_OBJECT
+
+    RecordingApplication m_app;
+    TForm2* m_form = nullptr;
+    FakeBrowser* m_browser = nullptr;
+    QList<Balloon> m_balloons;
+
+    template <typename T> T* Child(const char* name) {
+        return m_form->findChild<T*>(QLatin1String(name));
+    }
+    QWidget* Browser() { return m_browser->Widget(); }
+    QWidget* Panel2() { return Child<QWidget>("Panel2"); }
+
+private slots:
+    void init() {
+        Application = &m_app;
+        GameBridgePort = FreePortRun(1);
+        GameSettings settings;
+        settings.makeBrowser = [this](QWidget* parent) {
+            return m_browser = new FakeBrowser(parent);
+        };
+        settings.workArea = QSize(1920, 1040);
+        m_form = new TForm2(std::move(settings));
+        Form2 = m_form;
+        m_balloons.clear();
+        connect(&m_form->TrayIcon1, &TrayIcon::BalloonShown, this,
+                [this](const QString& title, const QString& text, BalloonIcon icon) {
+                    m_balloons.append({title, text, icon});
+                });
+    }
+    void cleanup() { delete m_form; }
+
+    void constructionSizesFromTheWorkArea() {
+        QCOMPARE(m_form->size(), QSize(1727, 935));
+        QVERIFY(!m_form->MaxMode);
+        QVERIFY(m_form->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Varnel"));
+        QVERIFY(!m_form->Timer1.isActive());
+        QCOMPARE(m_form->Timer1.interval(), 500);
+    }
+
+    void layoutFollowsTheWindow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry");
+        const auto row = [](const char* name, const char* parent, QRect r) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << r;
+        };
+        // For a 1727 x 935 window: the panels fill all but the 2-pixel frame.
+        row("Panel1", "TForm2", {2, 2, 1723, 45});
+        row("Panel2", "TForm2", {2, 47, 1723, 886});
+        row("Image1", "Panel1", {0, 0, 1301, 45});
+        row("Panel3", "Panel1", {1301, 0, 422, 45});
+        row("Image2", "Panel3", {0, 0, 422, 45});
+        row("Image4", "Panel1", {0, 0, 110, 45});
+        row("Image3", "Panel1", {74, 2, 101, 45});
+        row("GraphicButton1", "Panel3", {358, 2, 57, 24});
+        row("GraphicButton2", "Panel3", {329, 2, 29, 24});
+        row("GraphicButton3", "Panel3", {300, 2, 29, 24});
+        row("GraphicButton4", "Panel3", {170, 18, 81, 24});
+        row("GraphicButton5", "Panel3", {85, 18, 81, 24});
+        row("GraphicButton6", "Panel3", {0, 18, 81, 24});
+        row("WebBrowser1", "Panel2", {-2, -2, 1729, 892});
+    }
+    void layoutFollowsTheWindow() {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        auto* w = m_form->findChild<QWidget*>(name);
+        QVERIFY(w);
+        QCOMPARE(w->parentWidget()->objectName(), parent);
+        QCOMPARE(w->geometry(), geometry);
+    }
+
+    void titleLabelAndSkins() {
+        auto* label = Child<QLabel>("Label1");
+        QCOMPARE(label->pos(), QPoint(383, 9));
+        QCOMPARE(label->text(), QStringLiteral("       "));
+        QCOMPARE(label->font().pixelSize(), 17);
+        QVERIFY(label->font().bold());
+        QCOMPARE(label->font().family(), QStringLiteral("Microsoft YaHei UI Light"));
+        for (TGraphicButton* b : m_form->findChildren<TGraphicButton*>()) {
+            QCOMPARE(b->SkinNormal().size(), b->size());
+            QCOMPARE(b->SkinOver().size(), b->size());
+            QCOMPARE(b->SkinDown().size(), b->size());
+        }
+    }
+
+    void browserStaysSixPixelsLargerThanTheContentPanel() {
+        m_form->show();
+        for (const QSize size : {QSize(1000, 700), QSize(640, 480), QSize(1300, 800)}) {
+            m_form->resize(size);
+            QCOMPARE(Browser()->pos(), QPoint(-2, -2));
+            QCOMPARE(Browser()->size(), Panel2()->size() + QSize(6, 6));
+            QCOMPARE(Panel2()->size(), size - QSize(4, 49));
+        }
+    }
+
+    void modesAndToggle() {
+        m_form->show();
+        m_form->ApplyWindowMode(0);
+        QCOMPARE(m_form->geometry(), QRect(96, 52, 1727, 935));
+        m_form->ApplyWindowMode(1);
+        QCOMPARE(m_form->geometry(), QRect(0, 0, 1920, 1040));
+        QVERIFY(m_form->MaxMode);
+        QCOMPARE(Browser()->size(), Panel2()->size() + QSize(6, 6));
+        m_form->ApplyWindowMode(7); // nothing but the fit
+        QCOMPARE(m_form->geometry(), QRect(0, 0, 1920, 1040));
+        // Whatever the user did, a toggle back lands on the computed normal geometry.
+        m_form->ApplyWindowMode(0);
+        m_form->setGeometry(300, 200, 800, 500);
+        m_form->GraphicButton2Click();
+        QCOMPARE(m_form->geometry(), QRect(0, 0, 1920, 1040));
+        m_form->GraphicButton2Click();
+        QCOMPARE(m_form->geometry(), QRect(96, 52, 1727, 935));
+        QCOMPARE(m_form->windowState() & Qt::WindowMaximized, 0); // the system state untouched
+    }
+
+    void doubleClickOnTheTitleBarToggles() {
+        m_form->show();
+        m_form->ApplyWindowMode(0);
+        for (const char* part : {"Image1", "Image2", "Label1"}) {
+            const bool before = m_form->MaxMode;
+            QTest::mouseDClick(Child<QWidget>(part), Qt::LeftButton, {}, QPoint(3, 3));
+            QCOMPARE(m_form->MaxMode, !before);
+        }
+    }
+
+    void leftPressOnTheTitleBarMovesOnlyInNormalMode() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        m_form->ApplyWindowMode(0);
+        auto* title = Child<QWidget>("Image1");
+        const QPoint start = m_form->pos();
+        QTest::mousePress(title, Qt::RightButton, {}, QPoint(600, 20));
+        QTest::mouseMove(m_form, m_form->mapFromGlobal(title->mapToGlobal(QPoint(650, 40))));
+        QTest::mouseRelease(title, Qt::RightButton, {}, QPoint(650, 40));
+        QCOMPARE(m_form->pos(), start); // the right button starts no move
+
+        QTest::mousePress(title, Qt::LeftButton, {}, QPoint(600, 20));
+        QTest::mouseMove(m_form, m_form->mapFromGlobal(title->mapToGlobal(QPoint(650, 40))));
+        QTest::mouseRelease(m_form, Qt::LeftButton, {},
+                            m_form->mapFromGlobal(title->mapToGlobal(QPoint(650, 40))));
+        QCOMPARE(m_form->pos(), start + QPoint(50, 20));
+
+        m_form->ApplyWindowMode(1);
+        QTest::mousePress(title, Qt::LeftButton, {}, QPoint(600, 20));
+        QTest::mouseMove(m_form, m_form->mapFromGlobal(title->mapToGlobal(QPoint(700, 40))));
+        QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(700, 40));
+        QCOMPARE(m_form->pos(), QPoint(0, 0));
+    }
+
+    void logoAndButtonsStartNoDrag() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        const QPoint start = m_form->pos();
+        auto* logo = Child<QWidget>("Image3");
+        QTest::mousePress(logo, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(m_form, m_form->mapFromGlobal(logo->mapToGlobal(QPoint(60, 30))));
+        QTest::mouseRelease(logo, Qt::LeftButton, {}, QPoint(60, 30));
+        QCOMPARE(m_form->pos(), start);
+    }
+
+    void minimiseButtonMinimises() {
+        m_form->show();
+        QTest::mouseClick(Child<TGraphicButton>("GraphicButton3"), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        QVERIFY(m_form->windowState() & Qt::WindowMinimized);
+    }
+
+    void startGameChoosesTheModeFromTheUrl_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("query") << "http://g.test/p?windowsize=max" << true;
+        QTest::newRow("path") << "http://g.test/windowsize=max/p" << true;
+        QTest::newRow("fragment") << "http://g.test/p#windowsize=max" << true;
+        QTest::newRow("other case") << "http://g.test/p?WindowSize=Max" << false;
+        QTest::newRow("absent") << "http://g.test/p" << false;
+    }
+    void startGameChoosesTheModeFromTheUrl() {
+        QFETCH(QString, url);
+        QFETCH(bool, maximised);
+        m_form->show();
+        m_form->StartGame(1402, url.toStdU16String());
+        QCOMPARE(m_form->MaxMode, maximised);
+        QCOMPARE(m_form->geometry(),
+                 maximised ? QRect(0, 0, 1920, 1040) : QRect(96, 52, 1727, 935));
+        QVERIFY(m_form->GameStarted);
+        QVERIFY(m_form->TrayIcon1.Visible());
+        QVERIFY(m_form->IdTCPServer1().Active());
+        QCOMPARE(QString::fromStdU16String(m_browser->calls.at(0)),
+                 QStringLiteral("navigate:") + url);
+    }
+
+    void secondStartKeepsTheBridgeAsItIs() {
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/a");
+        const std::uint16_t port = GameBridgePort;
+        LoopbackClient page;
+        QVERIFY(page.Connect(port));
+        QVERIFY(page.Send(Utf16(u"check")));
+        QCOMPARE(page.Receive(7), std::string("count:1"));
+        m_form->StartGame(1402, u"http://g.test/b?windowsize=max");
+        QCOMPARE(GameBridgePort, port);
+        QVERIFY(m_form->MaxMode);
+        QVERIFY(page.Send(Utf16(u"check"))); // the same connection, still served
+        QCOMPARE(page.Receive(7), std::string("count:1"));
+    }
+
+    void hideShowsTheBalloonWithoutIconThenWithTheOneShowTipSet() {
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/");
+        QTest::mouseClick(Child<TGraphicButton>("GraphicButton4"), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        QVERIFY(m_form->isHidden());
+        QVERIFY(m_form->TrayIcon1.Visible());
+        QCOMPARE(m_balloons.size(), 1);
+        QCOMPARE(m_balloons[0].title, QStringLiteral("游戏已经最小化"));
+        QCOMPARE(m_balloons[0].text, QStringLiteral("恢复请双击右下角游戏图标。"));
+        QCOMPARE(m_balloons[0].icon, BalloonIcon::None);
+
+        m_form->HideToTray(); // hidden already: nothing, no balloon
+        QCOMPARE(m_balloons.size(), 1);
+
+        // The page sets a warning balloon through the bridge.
+        LoopbackClient page;
+        QVERIFY(page.Connect(GameBridgePort));
+        QVERIFY(page.Send(Utf16(u"showTip#Notice#Saved#2")));
+        QTRY_COMPARE(m_balloons.size(), 2);
+        QCOMPARE(m_balloons[1].title, QStringLiteral("Notice"));
+        QCOMPARE(m_balloons[1].text, QStringLiteral("Saved"));
+        QCOMPARE(m_balloons[1].icon, BalloonIcon::Warning);
+
+        m_form->RestoreFromTray();
+        QVERIFY(m_form->isVisible());
+        m_form->HideToTray();
+        QCOMPARE(m_balloons.size(), 3);
+        QCOMPARE(m_balloons[2].title, QStringLiteral("游戏已经最小化"));
+        QCOMPARE(m_balloons[2].icon, BalloonIcon::Warning);
+    }
+
+    void showTipThatFailsKeepsWhatItSet() {
+        m_form->StartGame(1402, u"http://g.test/");
+        LoopbackClient page;
+        QVERIFY(page.Connect(GameBridgePort));
+        QVERIFY(page.Send(Utf16(u"showTip#Hello World#Saved#1")));
+        QVERIFY(page.WaitClosed());
+        QTRY_COMPARE(m_form->TrayIcon1.BalloonHint(), QStringLiteral("World"));
+        QCOMPARE(m_form->TrayIcon1.BalloonTitle(), QStringLiteral("Hello"));
+        QVERIFY(m_balloons.isEmpty());
+    }
+
+    void balloonKeepsAtMost63And255Characters() {
+        m_form->TrayIcon1.SetBalloonTitle(QString(100, QLatin1Char('t')));
+        m_form->TrayIcon1.SetBalloonHint(QString(300, QLatin1Char('x')));
+        QCOMPARE(m_form->TrayIcon1.BalloonTitle().size(), 63);
+        QCOMPARE(m_form->TrayIcon1.BalloonHint().size(), 255);
+    }
+
+    void restoreFromTray() {
+        m_form->show();
+        m_form->ApplyWindowMode(0);
+        const QRect shown = m_form->geometry();
+        // From shown: nothing changes.
+        emit m_form->TrayIcon1.OnDblClick();
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(m_form->geometry(), shown);
+        QCOMPARE(m_form->windowState(), Qt::WindowNoState);
+        // From hidden: back, in the size and mode it had.
+        m_form->HideToTray();
+        emit m_form->TrayIcon1.OnDblClick();
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(m_form->geometry(), shown);
+        // From minimised: the system's maximised state; the window's own mode untouched.
+        m_form->showMinimized();
+        m_form->RestoreFromTray();
+        QVERIFY(m_form->windowState() & Qt::WindowMaximized);
+        QVERIFY(!(m_form->windowState() & Qt::WindowMinimized));
+        QVERIFY(!m_form->MaxMode);
+    }
+};
+
+class CountdownWindowTest : public QObject {
+    Q_OBJECT
+
+    RecordingApplication m_app;
+
+private slots:
+    void init() {
+        Application = &m_app;
+        m_app = RecordingApplication();
+    }
+
+    void layoutAndLabels() {
+        TForm3 tip;
+        QCOMPARE(tip.size(), QSize(350, 133));
+        QVERIFY(tip.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(tip.windowFlags() & Qt::WindowStaysOnTopHint);
+        auto* seconds = tip.findChild<QLabel*>(QStringLiteral("Label2"));
+        auto* rest = tip.findChild<QLabel*>(QStringLiteral("Label1"));
+        QCOMPARE(seconds->text(), QStringLiteral("5"));
+        QCOMPARE(rest->text(), QStringLiteral("秒之后自动关闭。"));
+        QCOMPARE(rest->pos(), QPoint(141, 78));
+        QCOMPARE(seconds->pos(), QPoint(128, 77));
+        for (QLabel* l : {seconds, rest}) {
+            QCOMPARE(l->font().pixelSize(), 13);
+            QCOMPARE(l->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+        }
+        auto* close = tip.findChild<TGraphicButton*>(QStringLiteral("GraphicButton1"));
+        QCOMPARE(close->geometry(), QRect(0, 0, 35, 34));
+        QCOMPARE(close->parentWidget()->size(), QSize(34, 34)); // the panel clips a column
+        QVERIFY(!tip.Timer1.isActive());
+    }
+
+    void blueIsSeeThrough() {
+        TForm3 tip;
+        tip.show();
+        const QRegion shown = tip.mask();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(!shown.contains(QPoint(200, 5))); // background: clicks pass through
+        QVERIFY(!shown.contains(QPoint(345, 128)));
+        QVERIFY(shown.contains(QPoint(170, 45))); // the banner
+        QVERIFY(shown.contains(QPoint(37, 37)));  // the close button
+    }
+
+    void closeButtonEndsTheProcess() {
+        TForm3 tip;
+        tip.show();
+        QTest::mouseClick(tip.findChild<TGraphicButton*>(QStringLiteral("GraphicButton1")),
+                          Qt::LeftButton, {}, QPoint(17, 17));
+        QCOMPARE(m_app.endProcessCalls, 1);
+        QVERIFY(!m_app.destroying); // nothing else first
+    }
+
+    void countdownRunsFromShowingAndEndsOnTheEighthTick() {
+        TForm3 tip;
+        tip.show();
+        QVERIFY(tip.Timer1.isActive());
+        QCOMPARE(tip.Timer1.interval(), 1000);
+        auto* seconds = tip.findChild<QLabel*>(QStringLiteral("Label2"));
+        QStringList shown;
+        for (int tick = 0; tick < 7; ++tick) {
+            tip.Timer1Timer();
+            shown.append(seconds->text());
+        }
+        QCOMPARE(shown, QStringList({"7", "6", "5", "4", "3", "2", "1"}));
+        QCOMPARE(m_app.endProcessCalls, 0);
+        tip.Timer1Timer();
+        QCOMPARE(m_app.endProcessCalls, 1);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    GameWindowTest game;
+    CountdownWindowTest countdown;
+    return QTest::qExec(&game, argc, argv) | QTest::qExec(&countdown, argc, argv);
+}
+
+#include "GameWindowTest.moc"
