@@ -1,10 +1,11 @@
 // The real program, as a user starts it: its launcher on the screen with the demo start page,
-// and its close button ending the process with status 0.
+// the game window it opens, and its ways out. Screenshots of each go to the build tree.
 #include "DemoServer.h"
-#include "VarnelConfig.h"
+#include "MicroShowCloseTipForm.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -28,48 +29,151 @@ QImage Screen() {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 
+void SaveShot(const QImage& shot, const char* name) {
+    QDir().mkpath(QStringLiteral(VARNEL_SHOTS_DIR));
+    shot.save(QStringLiteral(VARNEL_SHOTS_DIR "/%1.png").arg(QLatin1String(name)));
+}
+
+QRect ScreenRect() {
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+// The launcher is centred on the screen.
+QPoint LauncherOrigin() {
+    return ScreenRect().center() - QRect(QPoint(), LauncherSize).center();
+}
+
+bool Waited(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 20000);
+}
+
+// The picture's pixels at these points of a window at `origin` are on the screen.
+bool ShowsArt(const QImage& shot, QPoint origin, const QString& art, QList<QPoint> points) {
+    const QImage picture(art);
+    for (const QPoint p : points)
+        if (shot.pixelColor(origin + p) != picture.pixelColor(p))
+            return false;
+    return true;
+}
+
 } // namespace
 
 class ProgramTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void launcherShowsTheStartPageAndCloseEndsWithStatusZero() {
-        DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
-        QVERIFY2(site.Listen(VARNEL_DEMO_PORT), "the demo site's port is taken");
-        QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(VARNEL_PROGRAM), {});
-        QVERIFY(program.waitForStarted());
+    DemoServer* m_site = nullptr;
+    QProcess* m_program = nullptr;
 
-        // The launcher is centred on the screen.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QPoint origin = screen.center() - QRect(QPoint(), LauncherSize).center();
-        QVERIFY(QTest::qWaitFor(
-            [&] { return site.Requests().contains(QStringLiteral("/portal/start.html")); }, 20000));
-        // The start page's heading colour appears inside the browser's rectangle.
-        const QRect browserArea(origin + QPoint(486, 195), QSize(605, 365));
-        const auto startPageShown = [&] {
-            const QImage shot = Screen();
-            for (int y = browserArea.top(); y < browserArea.top() + 80; ++y)
-                for (int x = browserArea.left(); x < browserArea.left() + 200; ++x)
-                    if (shot.pixelColor(x, y) == QColor(0x1d, 0x12, 0x0b))
-                        return true;
-            return false;
-        };
-        QVERIFY(QTest::qWaitFor(startPageShown, 20000));
+    bool StartProgram() {
+        m_program = new QProcess(this);
+        m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_program->start(QStringLiteral(VARNEL_PROGRAM), {});
+        return m_program->waitForStarted() && Waited([&] {
+                   return m_site->Requests().contains(QStringLiteral("/portal/start.html"));
+               });
+    }
+    bool StartPageShown() {
+        // The start page's background inside the browser's rectangle.
+        const QRect area(LauncherOrigin() + QPoint(486, 195), QSize(605, 80));
         const QImage shot = Screen();
-        QDir().mkpath(QStringLiteral(VARNEL_SHOTS_DIR));
-        shot.save(QStringLiteral(VARNEL_SHOTS_DIR "/launcher.png"));
-        // Outside the artwork's shape the desktop shows through; inside it the artwork.
-        const QImage art(QStringLiteral(VARNEL_ASSETS_DIR "/launcher/background.png"));
-        for (const QPoint p : {QPoint(300, 400), QPoint(150, 90), QPoint(40, 600)})
-            QCOMPARE(shot.pixelColor(origin + p), art.pixelColor(p));
+        for (int y = area.top(); y < area.bottom(); y += 4)
+            for (int x = area.left(); x < area.left() + 200; x += 4)
+                if (shot.pixelColor(x, y) == QColor(0x1d, 0x12, 0x0b))
+                    return true;
+        return false;
+    }
 
-        QVERIFY(ClickAt(origin + QPoint(1064 + 15, 143 + 16)));
-        QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+private slots:
+    void initTestCase() {
+        m_site = new DemoServer(QDir(QStringLiteral(VARNEL_DEMO_DIR)), this);
+        QVERIFY2(m_site->Listen(VARNEL_DEMO_PORT), "the demo site's port is taken");
+    }
+    void cleanup() {
+        if (m_program && m_program->state() != QProcess::NotRunning) {
+            m_program->kill();
+            m_program->waitForFinished();
+        }
+        delete m_program;
+        m_program = nullptr;
+    }
+
+    void launcherShowsTheStartPageAndCloseEndsWithStatusZero() {
+        QVERIFY(StartProgram());
+        QVERIFY(Waited([&] { return StartPageShown(); }));
+        const QImage shot = Screen();
+        SaveShot(shot, "launcher");
+        // Inside the artwork's shape the artwork; outside it the desktop shows through.
+        QVERIFY(ShowsArt(shot, LauncherOrigin(),
+                         QStringLiteral(VARNEL_ASSETS_DIR "/launcher/background.png"),
+                         {{300, 400}, {150, 90}, {40, 600}}));
+
+        QVERIFY(ClickAt(LauncherOrigin() + QPoint(1064 + 15, 143 + 16)));
+        QVERIFY(m_program->waitForFinished(20000));
+        QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program->exitCode(), 0);
+    }
+
+    void serverLinkOpensTheGameWindowInBothModes() {
+        QVERIFY(StartProgram());
+        QVERIFY(Waited([&] { return StartPageShown(); }));
+        QVERIFY(ClickAt(LauncherOrigin() + QPoint(555, 273))); // the first server's link
+        QVERIFY(
+            Waited([&] { return m_site->Requests().contains(QStringLiteral("/game/demo.html")); }));
+
+        // Normal mode: 90 % of the work area, centred.
+        const QRect work = ScreenRect();
+        const QPoint normal(
+            static_cast<int>((work.width() - int(work.width() * double(0.9f))) * 0.5),
+            static_cast<int>((work.height() - int(work.height() * double(0.9f))) * 0.5));
+        const QString title = QStringLiteral(VARNEL_ASSETS_DIR "/game/titlebar.png");
+        QVERIFY(Waited([&] {
+            return ShowsArt(Screen(), normal + QPoint(2, 2), title, {{300, 5}, {300, 40}});
+        }));
+        QTest::qWait(1500); // the page painted
+        SaveShot(Screen(), "game");
+
+        // The maximise button, 329 pixels into the button panel at the title bar's right end.
+        const int width = int(work.width() * double(0.9f));
+        QVERIFY(ClickAt(normal + QPoint(2 + (width - 4 - 422) + 329 + 14, 2 + 2 + 12)));
+        // The button strip's right end reaches the screen's right edge.
+        const QString strip = QStringLiteral(VARNEL_ASSETS_DIR "/game/buttonstrip.png");
+        QVERIFY(Waited([&] {
+            return ShowsArt(Screen(), QPoint(2, 2), title, {{300, 5}, {300, 40}}) &&
+                   ShowsArt(Screen(), QPoint(work.width() - 2 - 422, 2), strip, {{60, 40}});
+        }));
+        QTest::qWait(1500);
+        SaveShot(Screen(), "game-maximised");
+    }
+
+    void countdownWindowLetsTheDesktopShowThrough() {
+        // A patterned window in place of the desktop, the tip above it.
+        QWidget desktop;
+        desktop.setGeometry(ScreenRect());
+        desktop.setAutoFillBackground(true);
+        QPalette checks;
+        QPixmap tile(16, 16);
+        tile.fill(QColor(60, 120, 60));
+        QPainter(&tile).fillRect(0, 0, 8, 8, QColor(200, 200, 90));
+        checks.setBrush(QPalette::Window, QBrush(tile));
+        desktop.setPalette(checks);
+        desktop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+        TForm3 tip;
+        tip.move(ScreenRect().center() - QPoint(175, 66));
+        tip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tip));
+        QTest::qWait(300);
+        const QImage shot = Screen();
+        SaveShot(shot.copy(QRect(tip.pos() - QPoint(40, 40), tip.size() + QSize(80, 80))),
+                 "countdown");
+        const QImage below = desktop.grab().toImage();
+        const QPoint seeThrough = tip.pos() + QPoint(200, 5);
+        QCOMPARE(shot.pixelColor(seeThrough), below.pixelColor(seeThrough));
+        // Inside the banner the window's own pixels: neither the desktop nor the key colour.
+        const QPoint inBanner = tip.pos() + QPoint(32 + 140, 32 + 45);
+        QVERIFY(shot.pixelColor(inBanner) != below.pixelColor(inBanner));
+        QVERIFY(shot.pixelColor(inBanner) != QColor(0, 0, 255));
+        tip.Timer1.stop();
     }
 };
 
