@@ -15,8 +15,10 @@
 #include <utility>
 
 StartupOptions ProgramOptions() {
+    // Windows that pages open go to the user's default web browser.
     const auto engine = [](QWidget* parent) -> browser::WebBrowser* {
-        return new browser::WebEngineBrowser(parent);
+        return new browser::WebEngineBrowser(
+            parent, [](const QUrl& url) { QDesktopServices::openUrl(url); });
     };
     StartupOptions options;
     options.launcher.channelId = config::ChannelId;

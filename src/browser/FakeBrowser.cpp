@@ -1,8 +1,14 @@
 #include "FakeBrowser.h"
 
+#include <stdexcept>
+
 namespace browser {
 
 void FakeBrowser::Navigate(const std::u16string& url) {
+    if (failingNavigations > 0) {
+        --failingNavigations;
+        throw std::runtime_error("navigation failed");
+    }
     calls.push_back(u"navigate:" + url);
 }
 

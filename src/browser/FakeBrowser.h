@@ -18,21 +18,28 @@ public:
     QWidget* Widget() override { return this; }
     void Navigate(const std::u16string& url) override;
     void Stop() override;
-    void Refresh() override { ++refreshes; }
+    void Refresh() override { calls.push_back(u"refresh"); }
     std::u16string LocationURL() const override { return location; }
     bool Busy() const override { return busy; }
     void ExecScript(const std::u16string& script) override { scripts.push_back(script); }
+    void ClearBodyBorderWidth() override { calls.push_back(u"clear-border"); }
+    void ReadTitle(std::function<void(std::optional<std::u16string>)> done) override {
+        done(title);
+    }
 
     // Completes a navigation: the location becomes `url` for a top-level one, then the window's
     // handlers run.
     void CompleteNavigation(const std::u16string& url, bool topLevel = true);
 
-    // One entry per call, in order: "navigate:<url>", "stop".
+    // One entry per call, in order: "navigate:<url>", "stop", "refresh", "clear-border".
     std::vector<std::u16string> calls;
     std::vector<std::u16string> scripts;
     std::u16string location;
     bool busy = false;
-    int refreshes = 0;
+    // The top-level document's title; nothing for a document that is not HTML.
+    std::optional<std::u16string> title = std::u16string();
+    // The next so many navigations fail with an exception.
+    int failingNavigations = 0;
 };
 
 } // namespace browser

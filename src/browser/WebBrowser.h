@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -30,6 +31,11 @@ public:
     virtual bool Busy() const = 0;
     // Runs a script in the current top-level document; its result and errors are dropped.
     virtual void ExecScript(const std::u16string& script) = 0;
+    // Empties the border width of the top-level document's body, where there is one.
+    virtual void ClearBodyBorderWidth() = 0;
+    // Hands over the top-level document's title, or nothing when it is not an HTML document.
+    // The answer may come later, on the same thread.
+    virtual void ReadTitle(std::function<void(std::optional<std::u16string>)> done) = 0;
 
     // Fired for every completed navigation, frames included, with the address that completed.
     void SetOnNavigateComplete2(NavigateCompleteHandler handler) {

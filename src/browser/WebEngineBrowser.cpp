@@ -76,13 +76,42 @@ QString AddressText(const QUrl& url) {
 
 } // namespace
 
+// A page that a window.open or a link with a target asked for. It never shows: the first
+// address it is sent to goes to the opener, and the page goes.
+class PopupCatcher : public QWebEnginePage {
+public:
+    PopupCatcher(QWebEngineProfile* profile, WebEngineBrowser::WindowOpener openWindow)
+        : QWebEnginePage(profile), m_openWindow(std::move(openWindow)) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (isMainFrame && !m_done) {
+            m_done = true;
+            if (m_openWindow && url.isValid())
+                m_openWindow(url);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    WebEngineBrowser::WindowOpener m_openWindow;
+    bool m_done = false;
+};
+
 class BrowserPage : public QWebEnginePage {
 public:
     using Reporter = std::function<void(QChar kind, const QString& url)>;
-    BrowserPage(QWebEngineProfile* profile, QObject* parent, Reporter reporter)
-        : QWebEnginePage(profile, parent), m_reporter(std::move(reporter)) {}
+    BrowserPage(QWebEngineProfile* profile, QObject* parent, Reporter reporter,
+                WebEngineBrowser::WindowOpener openWindow)
+        : QWebEnginePage(profile, parent), m_reporter(std::move(reporter)),
+          m_openWindow(std::move(openWindow)) {}
 
 protected:
+    QWebEnginePage* createWindow(WebWindowType) override {
+        return new PopupCatcher(profile(), m_openWindow);
+    }
+
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override {
         const QString& token = ReportToken();
@@ -95,6 +124,7 @@ protected:
 
 private:
     Reporter m_reporter;
+    WebEngineBrowser::WindowOpener m_openWindow;
 };
 
 void RegisterClientScheme() {
@@ -119,16 +149,29 @@ QWebEngineProfile* SharedProfile() {
     return profile;
 }
 
-WebEngineBrowser::WebEngineBrowser(QWidget* parent)
+WebEngineBrowser::WebEngineBrowser(QWidget* parent, WindowOpener openWindow)
     : QWidget(parent), m_view(new QWebEngineView(this)),
-      m_page(new BrowserPage(SharedProfile(), m_view,
-                             [this](QChar kind, const QString& url) { OnPageReport(kind, url); })) {
+      m_page(new BrowserPage(
+          SharedProfile(), m_view,
+          [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
+          std::move(openWindow))) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     m_view->setPage(m_page);
+    setFocusProxy(m_view);
     connect(m_page, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                // A page left blank by a crashed renderer is loaded again, once.
+                if (status == QWebEnginePage::NormalTerminationStatus || m_reloadedAfterCrash)
+                    return;
+                m_reloadedAfterCrash = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { m_page->triggerAction(QWebEnginePage::Reload); },
+                    Qt::QueuedConnection);
+            });
 }
 
 WebEngineBrowser::~WebEngineBrowser() = default;
@@ -144,6 +187,7 @@ void WebEngineBrowser::Navigate(const std::u16string& url) {
 }
 
 void WebEngineBrowser::Start(const QString& text) {
+    m_reloadedAfterCrash = false;
     m_requestedText = text;
     m_blankInFlight = text == QLatin1String(BlankPage);
     const QUrl url(text, QUrl::StrictMode);
@@ -176,6 +220,23 @@ std::u16string WebEngineBrowser::LocationURL() const {
 
 void WebEngineBrowser::ExecScript(const std::u16string& script) {
     m_page->runJavaScript(ToQString(script), QWebEngineScript::MainWorld);
+}
+
+void WebEngineBrowser::ClearBodyBorderWidth() {
+    m_page->runJavaScript(QStringLiteral("if (document.body && document.body.style) "
+                                         "document.body.style.borderWidth = '';"),
+                          QWebEngineScript::ApplicationWorld);
+}
+
+void WebEngineBrowser::ReadTitle(std::function<void(std::optional<std::u16string>)> done) {
+    m_page->runJavaScript(
+        QStringLiteral("document instanceof HTMLDocument ? document.title : null"),
+        QWebEngineScript::ApplicationWorld, [done = std::move(done)](const QVariant& title) {
+            if (title.typeId() == QMetaType::QString)
+                done(title.toString().toStdU16String());
+            else
+                done(std::nullopt);
+        });
 }
 
 void WebEngineBrowser::OnPageReport(QChar kind, const QString& url) {

@@ -2,6 +2,7 @@
 
 #include "WebBrowser.h"
 
+#include <QUrl>
 #include <QWidget>
 
 class QWebEngineLoadingInfo;
@@ -23,7 +24,10 @@ QWebEngineProfile* SharedProfile();
 class WebEngineBrowser : public QWidget, public WebBrowser {
     Q_OBJECT
 public:
-    explicit WebEngineBrowser(QWidget* parent = nullptr);
+    // Pages that open a window of their own have it opened by `openWindow` instead: in the
+    // user's default web browser.
+    using WindowOpener = std::function<void(const QUrl& url)>;
+    explicit WebEngineBrowser(QWidget* parent = nullptr, WindowOpener openWindow = {});
     ~WebEngineBrowser() override;
 
     QWidget* Widget() override { return this; }
@@ -33,6 +37,8 @@ public:
     std::u16string LocationURL() const override;
     bool Busy() const override { return m_busy; }
     void ExecScript(const std::u16string& script) override;
+    void ClearBodyBorderWidth() override;
+    void ReadTitle(std::function<void(std::optional<std::u16string>)> done) override;
 
     QWebEngineView* View() const { return m_view; }
 
@@ -53,6 +59,8 @@ private:
     bool m_blankInFlight = false;
     QString m_queued;
     bool m_hasQueued = false;
+    // A renderer that dies is brought back once, not again until the next navigation.
+    bool m_reloadedAfterCrash = false;
 };
 
 } // namespace browser

@@ -6,9 +6,11 @@
 #include "WindowPlacement.h"
 #include "ui_MicroGameForm.h"
 
+#include <QMessageBox>
 #include <QMouseEvent>
 
 std::uint16_t GameBridgePort = 10803;
+std::int32_t ExitTipTicks = 2;
 
 namespace {
 
@@ -58,6 +60,7 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
     m_browser = settings.makeBrowser(ui->Panel2);
     m_browser->Widget()->setObjectName(QStringLiteral("WebBrowser1"));
     m_browser->Widget()->move(-2, -2);
+    m_browser->SetOnDocumentComplete([this] { WebBrowser1DocumentComplete(); });
 
     // The title bar moves the window; the logo, the decoration and the panels take presses
     // without passing them on to the frame.
@@ -70,11 +73,15 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
         return game::HitTest(p, {r.x(), r.y(), r.width(), r.height()}, MaxMode);
     });
 
+    connect(ui->GraphicButton1, &TGraphicButton::OnClick, this, &TForm2::GraphicButton1Click);
     connect(ui->GraphicButton2, &TGraphicButton::OnClick, this, &TForm2::GraphicButton2Click);
     connect(ui->GraphicButton3, &TGraphicButton::OnClick, this, &TForm2::GraphicButton3Click);
     connect(ui->GraphicButton4, &TGraphicButton::OnClick, this, &TForm2::GraphicButton4Click);
+    connect(ui->GraphicButton5, &TGraphicButton::OnClick, this, &TForm2::GraphicButton5Click);
+    connect(ui->GraphicButton6, &TGraphicButton::OnClick, this, &TForm2::GraphicButton6Click);
     connect(&TrayIcon1, &TrayIcon::OnDblClick, this, &TForm2::TrayIcon1DblClick);
     Timer1.setInterval(500);
+    connect(&Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
     MaxMode = false;
     WorkWidth = settings.workArea.width();
@@ -150,6 +157,67 @@ void TForm2::StartGame(std::int32_t, const std::u16string& url) {
     ApplyWindowMode(url.find(u"windowsize=max") != std::u16string::npos ? 1 : 0);
     TrayIcon1.SetVisible(true);
     StartBridgeServer();
+}
+
+void TForm2::WebBrowser1DocumentComplete() {
+    if (!GameStarted)
+        return;
+    m_browser->Widget()->setVisible(true);
+    m_browser->Widget()->setFocus();
+    m_browser->ClearBodyBorderWidth();
+    m_browser->ReadTitle([this](std::optional<std::u16string> title) {
+        if (!title)
+            return; // not an HTML document: the label keeps its text
+        ui->Label1->setText(QString::fromStdU16String(*title));
+        ui->Label1->adjustSize();
+    });
+}
+
+void TForm2::RefreshGame() {
+    if (m_browser->LocationURL().find(u"about:blank") != std::u16string::npos)
+        return;
+    m_browser->Refresh();
+}
+
+void TForm2::GraphicButton6Click() {
+    m_browser->Navigate(u"about:blank");
+    hide();
+    TrayIcon1.SetVisible(false);
+    Form1->show();
+    Form1->LoadStartPage();
+}
+
+void TForm2::GraphicButton1Click() {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("呜呜呜。。。"),
+                    QStringLiteral("亲，确定要退出游戏吗？"), QMessageBox::Yes | QMessageBox::No,
+                    this);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    m_browser->Stop();
+    close(); // not the main window: it only hides
+    ExitTipTicks = 2;
+    try {
+        m_browser->Navigate(u"about:blank");
+        TrayIcon1.SetVisible(false);
+        Timer1.start();
+        StopBridgeServer();
+    } catch (...) {
+        // Once more without the timer; a failure here reaches the application's report, and
+        // the timer, if it runs, shows the countdown window.
+        m_browser->Navigate(u"about:blank");
+        TrayIcon1.SetVisible(false);
+        StopBridgeServer();
+    }
+    Application->Destroying();
+    Application->EndProcess();
+}
+
+void TForm2::Timer1Timer() {
+    --ExitTipTicks;
+    if (ExitTipTicks == 0) {
+        Timer1.stop();
+        Form3->show();
+    }
 }
 
 void TForm2::HideToTray() {

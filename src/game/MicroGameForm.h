@@ -23,6 +23,8 @@ struct GameSettings {
 
 // The port that the game window's bridge server tries first; it keeps the port found.
 extern std::uint16_t GameBridgePort;
+// Ticks of the exit timer left before the close countdown window shows.
+extern std::int32_t ExitTipTicks;
 
 // The game window: the game page in a browser of its own under a drawn title bar, with two
 // sizing modes and a tray icon.
@@ -37,6 +39,8 @@ public:
     void ApplyWindowMode(int mode);
     void HideToTray();
     void RestoreFromTray();
+    // Reloads the game, unless the browser shows a blank page.
+    void RefreshGame();
     void StartBridgeServer();
     void StopBridgeServer();
 
@@ -51,10 +55,15 @@ public:
     bool GameStarted = false;
 
     void FormResize();
+    void WebBrowser1DocumentComplete();
+    void GraphicButton1Click();
     void GraphicButton2Click() { ApplyWindowMode(2); }
     void GraphicButton3Click() { showMinimized(); }
     void GraphicButton4Click() { HideToTray(); }
+    void GraphicButton5Click() { m_browser->Refresh(); }
+    void GraphicButton6Click();
     void TrayIcon1DblClick() { RestoreFromTray(); }
+    void Timer1Timer();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,8 +6,11 @@
 #include "TestDoubles.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using bridge::BalloonIcon;
 using browser::FakeBrowser;
@@ -22,6 +25,12 @@ std::string Utf16(std::u16string_view s) {
     }
     return out;
 }
+
+struct BoxSeen {
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QMessageBox::StandardButtons buttons;
+};
 
 struct Balloon {
     QString title;
@@ -38,6 +47,18 @@ class GameWindowTest : public QObject {
     TForm2* m_form = nullptr;
     FakeBrowser* m_browser = nullptr;
     QList<Balloon> m_balloons;
+    BoxSeen m_lastBox;
+
+    // Answers the next modal message box with `button`.
+    void AnswerNextBox(QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, this, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return AnswerNextBox(button);
+            m_lastBox = {box->text(), box->windowTitle(), box->icon(), box->standardButtons()};
+            box->button(button)->click();
+        });
+    }
 
     template <typename T> T* Child(const char* name) {
         return m_form->findChild<T*>(QLatin1String(name));
@@ -47,6 +68,7 @@ class GameWindowTest : public QObject {
 
 private slots:
     void init() {
+        m_app = RecordingApplication();
         Application = &m_app;
         GameBridgePort = FreePortRun(1);
         GameSettings settings;
@@ -282,6 +304,156 @@ private slots:
         QTRY_COMPARE(m_form->TrayIcon1.BalloonHint(), QStringLiteral("World"));
         QCOMPARE(m_form->TrayIcon1.BalloonTitle(), QStringLiteral("Hello"));
         QVERIFY(m_balloons.isEmpty());
+    }
+
+    void documentCompleteDoesNothingBeforeTheFirstGame() {
+        Browser()->hide();
+        m_browser->title = u"Ignored";
+        m_browser->CompleteNavigation(u"http://g.test/");
+        QVERIFY(Browser()->isHidden());
+        QCOMPARE(Child<QLabel>("Label1")->text(), QStringLiteral("       "));
+        QVERIFY(m_browser->calls.empty());
+    }
+
+    void documentCompleteShowsTheBrowserAndTheTitle_data() {
+        QTest::addColumn<bool>("html");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("titled") << true << "Varnel 演示服 - 1区"
+                                << "Varnel 演示服 - 1区";
+        QTest::newRow("empty title") << true << ""
+                                     << "";
+        QTest::newRow("not HTML") << false << ""
+                                  << "kept";
+    }
+    void documentCompleteShowsTheBrowserAndTheTitle() {
+        QFETCH(bool, html);
+        QFETCH(QString, title);
+        QFETCH(QString, label);
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/");
+        Child<QLabel>("Label1")->setText(QStringLiteral("kept"));
+        Browser()->hide();
+        m_browser->calls.clear();
+        m_browser->title = html ? std::optional(title.toStdU16String()) : std::nullopt;
+        m_browser->CompleteNavigation(u"http://g.test/frame.html", false); // a frame too
+        QVERIFY(Browser()->isVisible());
+        QCOMPARE(m_form->focusWidget(), Browser());
+        QCOMPARE(QString::fromStdU16String(m_browser->calls.at(0)), QStringLiteral("clear-border"));
+        QCOMPARE(Child<QLabel>("Label1")->text(), label);
+    }
+
+    void refreshGameSkipsBlankPages_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("refreshed");
+        QTest::newRow("game") << "http://g.test/p" << true;
+        QTest::newRow("blank") << "about:blank" << false;
+        QTest::newRow("blank inside") << "http://g.test/?back=about:blank" << false;
+        QTest::newRow("other case") << "About:Blank" << true;
+    }
+    void refreshGameSkipsBlankPages() {
+        QFETCH(QString, location);
+        QFETCH(bool, refreshed);
+        m_browser->location = location.toStdU16String();
+        m_form->RefreshGame();
+        QCOMPARE(m_browser->calls.size(), refreshed ? 1u : 0u);
+        // The refresh button reloads whatever the browser shows.
+        QTest::mouseClick(Child<TGraphicButton>("GraphicButton5"), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        QCOMPARE(QString::fromStdU16String(m_browser->calls.back()), QStringLiteral("refresh"));
+    }
+
+    void backToTheLauncher() {
+        RecordingLauncherForm launcher;
+        Form1 = &launcher;
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/");
+        m_browser->calls.clear();
+        QTest::mouseClick(Child<TGraphicButton>("GraphicButton6"), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        QCOMPARE(QString::fromStdU16String(m_browser->calls.at(0)),
+                 QStringLiteral("navigate:about:blank"));
+        QVERIFY(m_form->isHidden());
+        QVERIFY(!m_form->TrayIcon1.Visible());
+        QVERIFY(launcher.isVisible());
+        QCOMPARE(launcher.loads, QList<bool>{true});
+        // What stays: the game started, the bridge listening.
+        QVERIFY(m_form->GameStarted);
+        QVERIFY(m_form->IdTCPServer1().Active());
+        Form1 = nullptr;
+    }
+
+    void exitAnsweredNoChangesNothing() {
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/");
+        m_browser->calls.clear();
+        AnswerNextBox(QMessageBox::No);
+        m_form->GraphicButton1Click();
+        QVERIFY(m_form->isVisible());
+        QVERIFY(m_form->TrayIcon1.Visible());
+        QVERIFY(m_form->IdTCPServer1().Active());
+        QVERIFY(m_browser->calls.empty());
+        QCOMPARE(m_app.endProcessCalls, 0);
+        QVERIFY(!m_app.destroying);
+    }
+
+    void exitAnsweredYesTearsDownAndEnds() {
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/");
+        m_browser->calls.clear();
+        ExitTipTicks = 0;
+        AnswerNextBox(QMessageBox::Yes);
+        m_form->GraphicButton1Click();
+        QCOMPARE(m_lastBox.text, QStringLiteral("亲，确定要退出游戏吗？"));
+        QCOMPARE(m_lastBox.title, QStringLiteral("呜呜呜。。。"));
+        QCOMPARE(m_lastBox.icon, QMessageBox::NoIcon);
+        QCOMPARE(m_lastBox.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(m_browser->calls, (std::vector<std::u16string>{u"stop", u"navigate:about:blank"}));
+        QVERIFY(m_form->isHidden());
+        QVERIFY(!m_form->TrayIcon1.Visible());
+        QVERIFY(!m_form->IdTCPServer1().Active());
+        QCOMPARE(ExitTipTicks, 2);
+        QVERIFY(m_form->Timer1.isActive());
+        QVERIFY(m_app.destroying);
+        QCOMPARE(m_app.endProcessCalls, 1);
+    }
+
+    void exitRecoversWhenTearingDownFails() {
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/");
+        m_browser->calls.clear();
+        m_browser->failingNavigations = 1;
+        AnswerNextBox(QMessageBox::Yes);
+        m_form->GraphicButton1Click();
+        QCOMPARE(m_browser->calls, (std::vector<std::u16string>{u"stop", u"navigate:about:blank"}));
+        QVERIFY(!m_form->Timer1.isActive()); // the failed step never reached the timer
+        QVERIFY(!m_form->TrayIcon1.Visible());
+        QVERIFY(!m_form->IdTCPServer1().Active());
+        QCOMPARE(m_app.endProcessCalls, 1);
+    }
+
+    void exitWhoseRecoveryFailsLeavesTheProcessRunning() {
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/");
+        m_browser->failingNavigations = 2;
+        AnswerNextBox(QMessageBox::Yes);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_form->GraphicButton1Click());
+        QVERIFY(m_form->isHidden());
+        QCOMPARE(m_app.endProcessCalls, 0);
+    }
+
+    void exitTimerShowsTheCountdownWindowOnTheSecondTick() {
+        QWidget countdown;
+        Form3 = &countdown;
+        ExitTipTicks = 2;
+        m_form->Timer1.start();
+        m_form->Timer1Timer();
+        QVERIFY(countdown.isHidden());
+        QVERIFY(m_form->Timer1.isActive());
+        m_form->Timer1Timer();
+        QVERIFY(countdown.isVisible());
+        QVERIFY(!m_form->Timer1.isActive());
+        Form3 = nullptr;
     }
 
     void balloonKeepsAtMost63And255Characters() {

@@ -23,6 +23,12 @@ public:
     int endProcessCalls = 0;
 };
 
+class RecordingLauncherForm : public LauncherForm {
+public:
+    void LoadStartPage() override { loads.append(isVisible()); }
+    QList<bool> loads; // one entry per call: whether the window was shown by then
+};
+
 class RecordingGameForm : public GameForm {
 public:
     void StartGame(std::int32_t channelId, const std::u16string& url) override {
