@@ -25,6 +25,11 @@ bool ClickAt(QPoint screen) {
                                        QStringLiteral("1")}) == 0;
 }
 
+bool PressKey(const QString& key) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    return !xdotool.isEmpty() && QProcess::execute(xdotool, {QStringLiteral("key"), key}) == 0;
+}
+
 QImage Screen() {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
@@ -143,6 +148,14 @@ private slots:
         }));
         QTest::qWait(1500);
         SaveShot(Screen(), "game-maximised");
+
+        // The exit button, then Enter for the box's default answer, Yes.
+        QVERIFY(ClickAt(QPoint(2 + (work.width() - 4 - 422) + 358 + 28, 2 + 2 + 12)));
+        QTest::qWait(1000);
+        QVERIFY(PressKey(QStringLiteral("Return")));
+        QVERIFY(m_program->waitForFinished(20000));
+        QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program->exitCode(), 0);
     }
 
     void countdownWindowLetsTheDesktopShowThrough() {

@@ -42,6 +42,7 @@ void DemoServer::Answer(QTcpSocket* socket) {
     const QByteArray method = requestLine.value(0);
     const QString path = QUrl::fromPercentEncoding(requestLine.value(1).split('?').value(0));
     m_requests.append(path);
+    m_targets.append(QString::fromUtf8(requestLine.value(1)));
     emit Served(path);
 
     QByteArray status = "200 OK";

@@ -19,8 +19,9 @@ public:
     quint16 Port() const;
     QString Origin() const; // "http://127.0.0.1:<port>"
 
-    // The paths requested so far, in order.
+    // The paths requested so far, in order, and the same with their queries.
     const QStringList& Requests() const { return m_requests; }
+    const QStringList& Targets() const { return m_targets; }
 
 signals:
     void Served(const QString& path);
@@ -31,4 +32,5 @@ private:
     QDir m_root;
     QTcpServer* m_server;
     QStringList m_requests;
+    QStringList m_targets;
 };

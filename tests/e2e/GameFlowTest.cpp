@@ -1,0 +1,237 @@
+// The whole program in one process over the real browser engine, against the demo site on
+// loopback: start page, hand-off, game window, back to the launcher, exit.
+#include "DemoServer.h"
+#include "LoopbackClient.h"
+#include "MicroEnterForm.h"
+#include "MicroGameForm.h"
+#include "MicroShowCloseTipForm.h"
+#include "Startup.h"
+#include "TApplication.h"
+#include "TGraphicBtn.h"
+#include "WebEngineBrowser.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+TForm1* Launcher() {
+    return static_cast<TForm1*>(Form1);
+}
+TForm2* Game() {
+    return static_cast<TForm2*>(Form2);
+}
+
+QVariant Evaluate(browser::WebBrowser* b, const QString& script) {
+    QVariant result;
+    bool done = false;
+    static_cast<browser::WebEngineBrowser*>(b)->View()->page()->runJavaScript(
+        script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+    return QTest::qWaitFor([&] { return done; }, 10000) ? result : QVariant();
+}
+
+bool Waited(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 20000);
+}
+
+std::string Utf16(std::u16string_view s) {
+    std::string out;
+    for (char16_t c : s) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+bool Answers(std::uint16_t port) {
+    LoopbackClient client;
+    return client.Connect(port) && client.Send(Utf16(u"check")) && client.Receive(7) == "count:1";
+}
+
+bool Refused(std::uint16_t port) {
+    return !LoopbackClient().Connect(port);
+}
+
+void AnswerNextBox(QMessageBox::StandardButton button) {
+    QTimer::singleShot(0, [button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return AnswerNextBox(button);
+        box->button(button)->click();
+    });
+}
+
+} // namespace
+
+class GameFlowTest : public QObject {
+    Q_OBJECT
+
+    DemoServer* m_site = nullptr;
+    QStringList m_opened; // what pages asked to open in the default browser
+
+    StartupOptions Options() {
+        const std::u16string origin = m_site->Origin().toStdU16String();
+        const auto engine = [this](QWidget* parent) -> browser::WebBrowser* {
+            return new browser::WebEngineBrowser(
+                parent, [this](const QUrl& url) { m_opened.append(url.toString()); });
+        };
+        StartupOptions options;
+        options.launcher.channelId = 1402;
+        options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
+        options.launcher.makeBrowser = engine;
+        options.launcher.openUrl = [](const std::u16string&) {};
+        options.launcher.clearUrlCache = [] {};
+        options.game.makeBrowser = engine;
+        options.game.workArea = QGuiApplication::primaryScreen()->availableGeometry().size();
+        return options;
+    }
+    // Runs the program with `script` running inside its message loop; the exit status.
+    int Run(const std::function<void()>& script) {
+        LauncherBridgePort = FreePortRun(3);
+        GameBridgePort = static_cast<std::uint16_t>(LauncherBridgePort + 2);
+        QTimer::singleShot(0, [script] {
+            script();
+            qApp->exit(0); // also when a check failed half-way
+        });
+        return RunApplication(*static_cast<TApplication*>(qApp), Options());
+    }
+    bool StartPageShown() {
+        return Waited([] {
+            return Launcher()->isVisible() && Launcher()
+                                                  ->findChild<QLineEdit*>(QStringLiteral("Edit1"))
+                                                  ->text()
+                                                  .endsWith(QStringLiteral("/portal/start.html"));
+        });
+    }
+    void ClickServer(const char* id) {
+        Evaluate(Launcher()->WebBrowser1(),
+                 QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
+    }
+    QString GameTitle() { return Game()->findChild<QLabel*>(QStringLiteral("Label1"))->text(); }
+    int StartPageRequests() {
+        return int(
+            m_site->Requests().count(QStringLiteral("/hot_update/url_redirect/jump1402.html")));
+    }
+
+private slots:
+    void initTestCase() {
+        m_site = new DemoServer(QDir(QStringLiteral(VARNEL_DEMO_DIR)), this);
+        QVERIFY(m_site->Listen());
+    }
+
+    void startPlayGoBackPlayAgainAndExit() {
+        bool reachedTheEnd = false;
+        std::uint16_t gamePort = 0;
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            const std::uint16_t launcherPort = LauncherBridgePort;
+            QVERIFY(Answers(launcherPort));
+
+            ClickServer("server2"); // asks for the maximised mode
+            QVERIFY(Waited([&] { return GameTitle() == QStringLiteral("Varnel 演示服 - 1区"); }));
+            QVERIFY(Game()->isVisible());
+            QVERIFY(Launcher()->isHidden());
+            QCOMPARE(QString::fromStdU16String(Game()->WebBrowser1()->LocationURL()),
+                     m_site->Origin() + QStringLiteral("/game/demo.html?windowsize=max"));
+            QVERIFY(Game()->MaxMode);
+            QCOMPARE(Game()->size(), QGuiApplication::primaryScreen()->availableGeometry().size());
+            QVERIFY(Refused(launcherPort));
+            gamePort = GameBridgePort;
+            QVERIFY(Answers(gamePort));
+
+            // Back: the start page again, with a fresh cache buster.
+            QTest::qWait(1100); // the buster's seed is the time in whole seconds
+            const QString firstTarget = m_site->Targets().filter(QStringLiteral("jump1402")).last();
+            const int before = StartPageRequests();
+            Game()->GraphicButton6Click();
+            QVERIFY(Game()->isHidden());
+            QVERIFY(StartPageShown());
+            QCOMPARE(StartPageRequests(), before + 1);
+            QVERIFY(m_site->Targets().filter(QStringLiteral("jump1402")).last() != firstTarget);
+            QVERIFY(Answers(gamePort)); // the game window's server kept listening
+            QVERIFY(Refused(launcherPort));
+
+            // Again, in normal mode: nothing new is bound.
+            ClickServer("server4");
+            QVERIFY(Waited([&] {
+                return Game()->isVisible() &&
+                       Game()->WebBrowser1()->LocationURL().ends_with(u"/game/untitled.html");
+            }));
+            QVERIFY(Waited([&] { return GameTitle().isEmpty(); })); // an empty title empties it
+            QVERIFY(!Game()->MaxMode);
+            QCOMPARE(GameBridgePort, gamePort);
+            QVERIFY(Answers(gamePort));
+
+            // No: nothing changes.
+            AnswerNextBox(QMessageBox::No);
+            Game()->GraphicButton1Click();
+            QVERIFY(Game()->isVisible());
+            QVERIFY(Answers(gamePort));
+
+            reachedTheEnd = true;
+            AnswerNextBox(QMessageBox::Yes);
+            Game()->GraphicButton1Click();
+        });
+        QVERIFY(reachedTheEnd);
+        QCOMPARE(status, 0);
+        QCOMPARE(ExitTipTicks, 2); // the exit timer never ticked: no countdown window
+        QVERIFY(Refused(gamePort));
+    }
+
+    void gamePageOfTheStartHostIsHandedOver() {
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            ClickServer("server3");
+            QVERIFY(Waited([&] { return GameTitle() == QStringLiteral("Varnel 演示服 - 3区"); }));
+            QCOMPARE(QString::fromStdU16String(Game()->WebBrowser1()->LocationURL()),
+                     m_site->Origin() + QStringLiteral("/index.html?server=3"));
+            Launcher()->GraphicButton5Click(); // the launcher is hidden, but its close still ends
+        });
+        QCOMPARE(status, 0);
+    }
+
+    void windowsThatTheGameOpensGoToTheDefaultBrowser() {
+        m_opened.clear();
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            ClickServer("server1");
+            QVERIFY(Waited([&] { return GameTitle() == QStringLiteral("Varnel 演示服 - 1区"); }));
+            browser::WebBrowser* page = Game()->WebBrowser1();
+            Evaluate(page, QStringLiteral("document.getElementById('forum').click()"));
+            QVERIFY(Waited([&] { return m_opened.size() == 1; }));
+            Evaluate(page, QStringLiteral("document.getElementById('popup').click()"));
+            QVERIFY(Waited([&] { return m_opened.size() == 2; }));
+            QCOMPARE(m_opened[0],
+                     m_site->Origin() +
+                         QStringLiteral("/publish/hot_update/url_redirect/jump1402.html?type=2"));
+            QCOMPARE(m_opened[1],
+                     m_site->Origin() +
+                         QStringLiteral("/publish/hot_update/url_redirect/jump1402.html?type=4"));
+            // The game itself stays where it is, and no window of the program opened.
+            QVERIFY(Game()->WebBrowser1()->LocationURL().ends_with(u"/game/demo.html"));
+            QCOMPARE(QApplication::topLevelWidgets().size(), 3);
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    browser::RegisterClientScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    TApplication app(argc, argv);
+    GameFlowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "GameFlowTest.moc"
