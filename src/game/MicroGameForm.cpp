@@ -1,11 +1,14 @@
 #include "MicroGameForm.h"
 
 #include "AnsiCodePage.h"
+#include "DebugOutput.h"
 #include "FrameDragger.h"
+#include "GameFilter.h"
 #include "GameRules.h"
 #include "WindowPlacement.h"
 #include "ui_MicroGameForm.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 
@@ -151,7 +154,64 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+namespace {
+
+// The filter's view of the window on this platform. Keys reach the page by normal delivery, so
+// the dialog routine only says whether a key belongs to the browser, and no accelerator table
+// needs a key handed to it. A key that the routine took is swallowed only when a hot key used
+// it; otherwise it goes on to the page, once.
+class GameFilterHost : public game::FilterHost {
+public:
+    explicit GameFilterHost(TForm2& form) : m_form(form) {}
+
+    bool CtrlDown() const override {
+        return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+    }
+    bool BrowserExists() const override { return m_form.WebBrowser1() != nullptr; }
+    bool IsDialogMessage(const MessageRecord& msg) override {
+        auto* widget = qobject_cast<QWidget*>(msg.target);
+        m_routed = widget && m_form.WebBrowser1()->Widget()->isAncestorOf(widget);
+        return m_routed;
+    }
+    bool BrowserBusy() const override { return m_form.WebBrowser1()->Busy(); }
+    void* QueryInPlaceActiveObject() override { return m_form.WebBrowser1(); }
+    void TranslateAccelerator(void*, const MessageRecord&) override {}
+    bool GameStarted() const override { return m_form.GameStarted; }
+    bool WindowVisible() const override { return m_form.isVisible(); }
+    void RefreshGame() override {
+        m_hotKey = true;
+        m_form.RefreshGame();
+    }
+    void HideToTray() override {
+        m_hotKey = true;
+        m_form.HideToTray();
+    }
+    void RestoreFromTray() override {
+        m_hotKey = true;
+        m_form.RestoreFromTray();
+    }
+    void DebugOutput(std::u16string_view line) override { text::DebugOutput(line); }
+
+    bool DeliveredByRouting() const { return m_routed && !m_hotKey; }
+
+private:
+    TForm2& m_form;
+    bool m_routed = false;
+    bool m_hotKey = false;
+};
+
+} // namespace
+
+void TForm2::AEMessage(const MessageRecord& msg, bool& handled) {
+    GameFilterHost host(*this);
+    game::FilterMessage(msg, handled, host, CachedActiveObject);
+    if (handled && host.DeliveredByRouting())
+        handled = false;
+}
+
 void TForm2::StartGame(std::int32_t, const std::u16string& url) {
+    Application->SetOnMessage(
+        [this](const MessageRecord& msg, bool& handled) { AEMessage(msg, handled); });
     m_browser->Navigate(url);
     GameStarted = true;
     ApplyWindowMode(url.find(u"windowsize=max") != std::u16string::npos ? 1 : 0);

@@ -35,6 +35,8 @@ public:
     ~TForm2() override;
 
     void StartGame(std::int32_t channelId, const std::u16string& url) override;
+    // The game window's filter in the application's message slot.
+    void AEMessage(const MessageRecord& msg, bool& handled);
     // 0 normal, 1 maximised, 2 the other of the two; anything else only fits the browser.
     void ApplyWindowMode(int mode);
     void HideToTray();
@@ -53,6 +55,8 @@ public:
     int WorkWidth = 0;
     int WorkHeight = 0;
     bool GameStarted = false;
+    // The browser's in-place active object, fetched by the filter once it can be.
+    void* CachedActiveObject = nullptr;
 
     void FormResize();
     void WebBrowser1DocumentComplete();

@@ -2,9 +2,11 @@
 
 #include "ColourKey.h"
 #include "FrameDragger.h"
+#include "LauncherFilter.h"
 #include "WindowPlacement.h"
 #include "ui_MicroEnterForm.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
 #include <ctime>
@@ -77,11 +79,34 @@ TForm1::TForm1(LauncherSettings settings, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
+    Application->SetOnMessage(
+        [this](const MessageRecord& msg, bool& handled) { AEMessage(msg, handled); });
     m_browser->Navigate(u"about:blank");
     ui->Edit1->setVisible(false);
     ui->Button1->setVisible(false);
     LoadStartPage();
     StartBridgeServer();
+}
+
+namespace {
+class LauncherFilterHost : public launcher::FilterHost {
+public:
+    explicit LauncherFilterHost(QWidget* browser) : m_browser(browser) {}
+    bool CtrlDown() const override {
+        return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+    }
+    bool InsideBrowser(QObject* target) const override {
+        auto* widget = qobject_cast<QWidget*>(target);
+        return widget && m_browser->isAncestorOf(widget);
+    }
+
+private:
+    QWidget* m_browser;
+};
+} // namespace
+
+void TForm1::AEMessage(const MessageRecord& msg, bool& handled) {
+    launcher::FilterMessage(msg, handled, LauncherFilterHost(m_browser->Widget()));
 }
 
 void TForm1::StartBridgeServer() {

@@ -42,6 +42,8 @@ public:
 
     // The creation handler; start-up runs it once the window is built.
     void FormCreate();
+    // The launcher's filter in the application's message slot.
+    void AEMessage(const MessageRecord& msg, bool& handled);
     void LoadStartPage() override;
     void ExecScript(const std::u16string& script);
     void StartBridgeServer();

@@ -118,6 +118,13 @@ class GameFlowTest : public QObject {
                  QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
     }
     QString GameTitle() { return Game()->findChild<QLabel*>(QStringLiteral("Label1"))->text(); }
+    // The widget of the engine that takes a page's input.
+    static QWidget* PageWidget(browser::WebBrowser* b) {
+        return static_cast<browser::WebEngineBrowser*>(b)->View()->focusProxy();
+    }
+    int Received(browser::WebBrowser* b, const char* what) {
+        return Evaluate(b, QStringLiteral("received.%1").arg(QLatin1String(what))).toInt();
+    }
     int StartPageRequests() {
         return int(
             m_site->Requests().count(QStringLiteral("/hot_update/url_redirect/jump1402.html")));
@@ -196,6 +203,81 @@ private slots:
             QCOMPARE(QString::fromStdU16String(Game()->WebBrowser1()->LocationURL()),
                      m_site->Origin() + QStringLiteral("/index.html?server=3"));
             Launcher()->GraphicButton5Click(); // the launcher is hidden, but its close still ends
+        });
+        QCOMPARE(status, 0);
+    }
+
+    void keysAndClicksWhereTheUserPutsThem() {
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            // Before any game: the launcher's page gets no right-click, its surface does.
+            QWidget* launcherPage = PageWidget(Launcher()->WebBrowser1());
+            QTest::mouseClick(launcherPage, Qt::RightButton, {}, QPoint(100, 100));
+            QTest::qWait(300);
+            QCOMPARE(Evaluate(Launcher()->WebBrowser1(), QStringLiteral("rightClicks")).toInt(), 0);
+
+            ClickServer("server1");
+            QVERIFY(Waited([&] { return GameTitle() == QStringLiteral("Varnel 演示服 - 1区"); }));
+            browser::WebBrowser* game = Game()->WebBrowser1();
+            QWidget* page = PageWidget(game);
+            QVERIFY(Waited([&] { return Received(game, "loads") == 1; }));
+
+            // Typed text and Enter arrive once each, in the field the user is in.
+            Evaluate(game, QStringLiteral("document.getElementById('chat').focus()"));
+            QTest::keyClicks(page, QStringLiteral("hello"));
+            QTest::keyClick(page, Qt::Key_Return);
+            QVERIFY(Waited([&] { return Received(game, "lines.length") == 1; }));
+            QCOMPARE(Evaluate(game, QStringLiteral("received.lines[0]")).toString(),
+                     QStringLiteral("hello"));
+            QCOMPARE(Evaluate(game, QStringLiteral("received.keys.join(',')")).toString(),
+                     QStringLiteral("h,e,l,l,o,Enter"));
+            QCOMPARE(Evaluate(game, QStringLiteral("document.activeElement.id")).toString(),
+                     QStringLiteral("chat"));
+
+            // A right-click reaches the game page.
+            QTest::mouseClick(page, Qt::RightButton, {}, QPoint(200, 300));
+            QVERIFY(Waited([&] { return Received(game, "rightClicks") >= 1; }));
+
+            // Ctrl+N opens nothing and reaches nobody.
+            if (QWidget* menu = QApplication::activePopupWidget()) // the page's context menu
+                menu->close();
+            const auto visibleWindows = [] {
+                int n = 0;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    n += w->isVisible() ? 1 : 0;
+                return n;
+            };
+            QCOMPARE(visibleWindows(), 1);
+            QTest::keyClick(page, Qt::Key_N, Qt::ControlModifier);
+            QTest::qWait(300);
+            QCOMPARE(visibleWindows(), 1);
+            QVERIFY(m_opened.isEmpty());
+            const QStringList keys =
+                Evaluate(game, QStringLiteral("received.keys.join(',')")).toString().split(',');
+            QVERIFY(!keys.contains(QStringLiteral("n")) && !keys.contains(QStringLiteral("N")));
+
+            // F5 reloads the game and never reaches the page.
+            QTest::keyClick(page, Qt::Key_F5);
+            QVERIFY(Waited([&] { return Received(game, "loads") == 2; }));
+            QVERIFY(!Evaluate(game, QStringLiteral("received.keys.join(',')"))
+                         .toString()
+                         .split(',')
+                         .contains(QStringLiteral("F5")));
+
+            // F9 hides the game to the tray with its balloon.
+            int balloons = 0;
+            connect(&Game()->TrayIcon1, &TrayIcon::BalloonShown, this, [&] { ++balloons; });
+            QTest::keyClick(PageWidget(game), Qt::Key_F9);
+            QVERIFY(Game()->isHidden());
+            QCOMPARE(balloons, 1);
+            Game()->RestoreFromTray();
+
+            // After a return to the launcher, F9 there brings the game window back.
+            Game()->GraphicButton6Click();
+            QVERIFY(StartPageShown());
+            QTest::keyClick(PageWidget(Launcher()->WebBrowser1()), Qt::Key_F9);
+            QVERIFY(Game()->isVisible());
+            Launcher()->GraphicButton5Click();
         });
         QCOMPARE(status, 0);
     }

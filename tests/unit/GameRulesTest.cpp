@@ -1,7 +1,6 @@
 #include "GameRules.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
