@@ -22,6 +22,7 @@ namespace {
 
 constexpr char ClientScheme[] = "client";
 constexpr char BlankPage[] = "about:blank";
+constexpr char ClientPrefix[] = "client:";
 
 // Answers every "client:" request with an empty page, so that a load-game navigation completes
 // and its address reaches the navigation handlers.
@@ -150,14 +151,26 @@ QWebEngineProfile* SharedProfile() {
 }
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parent, WindowOpener openWindow)
-    : QWidget(parent), m_view(new QWebEngineView(this)),
-      m_page(new BrowserPage(
-          SharedProfile(), m_view,
-          [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
-          std::move(openWindow))) {
+    : QWidget(parent), m_openWindow(std::move(openWindow)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+}
+
+QWebEngineView* WebEngineBrowser::View() {
+    Page();
+    return m_view;
+}
+
+// The engine's view and page come with the first thing asked of them: a browser that no page
+// has been shown in yet costs neither start-up time nor memory.
+BrowserPage* WebEngineBrowser::Page() {
+    if (m_page)
+        return m_page;
+    m_view = new QWebEngineView(this);
+    m_page = new BrowserPage(
+        SharedProfile(), m_view,
+        [this](QChar kind, const QString& url) { OnPageReport(kind, url); }, m_openWindow);
+    layout()->addWidget(m_view);
     m_view->setPage(m_page);
     setFocusProxy(m_view);
     connect(m_page, &QWebEnginePage::loadingChanged, this,
@@ -172,6 +185,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent, WindowOpener openWindow)
                     this, [this] { m_page->triggerAction(QWebEnginePage::Reload); },
                     Qt::QueuedConnection);
             });
+    return m_page;
 }
 
 WebEngineBrowser::~WebEngineBrowser() = default;
@@ -192,44 +206,47 @@ void WebEngineBrowser::Start(const QString& text) {
     m_blankInFlight = text == QLatin1String(BlankPage);
     const QUrl url(text, QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty()) {
-        m_page->load(url);
+        Page()->load(url);
     } else if (text.contains(QLatin1Char(':')) && !text.startsWith(QLatin1Char(':'))) {
         // An address with a scheme that QUrl cannot hold (a load-game address): let the current
         // document go there, which the engine parses on its own.
-        m_page->runJavaScript(QStringLiteral("location.href = %1;").arg(JsStringLiteral(text)),
+        Page()->runJavaScript(QStringLiteral("location.href = %1;").arg(JsStringLiteral(text)),
                               QWebEngineScript::ApplicationWorld);
     } else {
-        m_page->load(QUrl::fromUserInput(text));
+        Page()->load(QUrl::fromUserInput(text));
     }
 }
 
 void WebEngineBrowser::Stop() {
     m_hasQueued = false;
     m_blankInFlight = false;
-    m_page->triggerAction(QWebEnginePage::Stop);
+    if (m_page)
+        m_page->triggerAction(QWebEnginePage::Stop);
 }
 
 void WebEngineBrowser::Refresh() {
-    m_page->triggerAction(QWebEnginePage::Reload);
+    if (m_page)
+        m_page->triggerAction(QWebEnginePage::Reload);
 }
 
 std::u16string WebEngineBrowser::LocationURL() const {
-    const QString address = AddressText(m_page->url());
+    // An address raised as complete before the engine committed it is the current one.
+    const QString address = m_page && !m_completedEarly ? AddressText(m_page->url()) : QString();
     return (address.isEmpty() ? m_completedText : address).toStdU16String();
 }
 
 void WebEngineBrowser::ExecScript(const std::u16string& script) {
-    m_page->runJavaScript(ToQString(script), QWebEngineScript::MainWorld);
+    Page()->runJavaScript(ToQString(script), QWebEngineScript::MainWorld);
 }
 
 void WebEngineBrowser::ClearBodyBorderWidth() {
-    m_page->runJavaScript(QStringLiteral("if (document.body && document.body.style) "
+    Page()->runJavaScript(QStringLiteral("if (document.body && document.body.style) "
                                          "document.body.style.borderWidth = '';"),
                           QWebEngineScript::ApplicationWorld);
 }
 
 void WebEngineBrowser::ReadTitle(std::function<void(std::optional<std::u16string>)> done) {
-    m_page->runJavaScript(
+    Page()->runJavaScript(
         QStringLiteral("document instanceof HTMLDocument ? document.title : null"),
         QWebEngineScript::ApplicationWorld, [done = std::move(done)](const QVariant& title) {
             if (title.typeId() == QMetaType::QString)
@@ -249,16 +266,26 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& url) {
 }
 
 void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
+    const QString address = AddressText(info.url());
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         m_busy = true;
+        // The client's own scheme always answers at once with an empty page: such an address
+        // is complete as soon as it starts loading, some tens of milliseconds sooner.
+        if (address.isEmpty() && m_requestedText.startsWith(QLatin1String(ClientPrefix))) {
+            m_completedEarly = true;
+            m_completedText = m_requestedText;
+            RaiseNavigateComplete2(m_completedText.toStdU16String());
+            RaiseDocumentComplete();
+        }
         return;
     }
     m_busy = false;
+    if (std::exchange(m_completedEarly, false) && address.isEmpty())
+        return; // raised when it started
     const bool blankEnded = m_blankInFlight && info.url() == QUrl(QLatin1String(BlankPage));
     if (blankEnded)
         m_blankInFlight = false;
     if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus) {
-        const QString address = AddressText(info.url());
         m_completedText = address.isEmpty() ? m_requestedText : address;
         RaiseNavigateComplete2(m_completedText.toStdU16String());
         RaiseDocumentComplete();

@@ -40,15 +40,17 @@ public:
     void ClearBodyBorderWidth() override;
     void ReadTitle(std::function<void(std::optional<std::u16string>)> done) override;
 
-    QWebEngineView* View() const { return m_view; }
+    QWebEngineView* View();
 
 private:
+    BrowserPage* Page();
     void Start(const QString& url);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnPageReport(QChar kind, const QString& url);
 
-    QWebEngineView* m_view;
-    BrowserPage* m_page;
+    WindowOpener m_openWindow;
+    QWebEngineView* m_view = nullptr;
+    BrowserPage* m_page = nullptr;
     bool m_busy = false;
     // Addresses that a QUrl cannot hold are carried as text: the latest one that the client or
     // the page asked the top-level document to go to, and the one that last completed.
@@ -59,6 +61,8 @@ private:
     bool m_blankInFlight = false;
     QString m_queued;
     bool m_hasQueued = false;
+    // A "client:" address raised as complete when it started to load.
+    bool m_completedEarly = false;
     // A renderer that dies is brought back once, not again until the next navigation.
     bool m_reloadedAfterCrash = false;
 };

@@ -162,8 +162,8 @@ private slots:
             const int before = StartPageRequests();
             Game()->GraphicButton6Click();
             QVERIFY(Game()->isHidden());
+            QVERIFY(Waited([&] { return StartPageRequests() == before + 1; }));
             QVERIFY(StartPageShown());
-            QCOMPARE(StartPageRequests(), before + 1);
             QVERIFY(m_site->Targets().filter(QStringLiteral("jump1402")).last() != firstTarget);
             QVERIFY(Answers(gamePort)); // the game window's server kept listening
             QVERIFY(Refused(launcherPort));

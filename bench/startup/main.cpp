@@ -1,0 +1,226 @@
+// Start-up of the real program beside a minimal Qt WebEngine window, in one run:
+//   - process start to the launcher shown with its first blank page complete (the baseline: a
+//     window with one QWebEngineView showing about:blank);
+//   - the "client://loadgame|" navigation to the game window shown (goal: under 50 ms);
+//   - the peak memory (proportional set size) summed over the process and its children, while
+//     each shows the demo start page.
+// Each figure is the median of several runs; ratios are program / baseline.
+//   bench_startup            run the comparison
+//   bench_startup program    (internal) one run of the program
+//   bench_startup baseline   (internal) one run of the baseline
+#include "DemoServer.h"
+#include "MicroEnterForm.h"
+#include "MicroGameForm.h"
+#include "Startup.h"
+#include "TApplication.h"
+#include "WebEngineBrowser.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <QWebEngineView>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+long long MonotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+void Report(const char* what, long long value) {
+    std::printf("%s %lld\n", what, value);
+    std::fflush(stdout);
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+class ShowWatcher : public QObject {
+public:
+    explicit ShowWatcher(std::function<void()> onShow) : m_onShow(std::move(onShow)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            m_onShow();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onShow;
+};
+
+int RunProgram(int argc, char** argv) {
+    browser::RegisterClientScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    TApplication app(argc, argv);
+    DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
+    site.Listen();
+    StartupOptions options = ProgramOptions();
+    const std::u16string origin = site.Origin().toStdU16String();
+    options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
+    LauncherBridgePort = 0; // any free port
+    GameBridgePort = 0;
+    QTimer::singleShot(0, [&] {
+        WaitFor([] { return Form1 && Form1->isVisible() && !FirstBlankPending; });
+        Report("blank", MonotonicNs());
+        WaitFor([&] { return site.Requests().contains(QStringLiteral("/portal/portal.css")); });
+
+        WaitFor([] { return false; }, 1500); // let the start page settle
+        Report("sample", MonotonicNs());
+        WaitFor([] { return false; }, 500);
+        Report("sampled", MonotonicNs());
+        // The moment the game window is shown, as its show event reports it.
+        long long shown = 0;
+        ShowWatcher watcher([&] { shown = MonotonicNs(); });
+        Form2->installEventFilter(&watcher);
+        const long long start = MonotonicNs();
+        static_cast<TForm1*>(Form1)->WebBrowser1()->Navigate(u"client://loadgame|" + origin +
+                                                             u"/game/demo.html");
+        WaitFor([&] { return shown != 0; });
+        Report("handoff", shown - start);
+        app.exit(0);
+    });
+    return RunApplication(app, std::move(options));
+}
+
+int RunBaseline(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
+    site.Listen();
+    QWebEngineView view;
+    view.resize(605, 365);
+    view.show();
+    bool blank = false;
+    QObject::connect(&view, &QWebEngineView::loadFinished, [&] { blank = true; });
+    view.load(QUrl(QStringLiteral("about:blank")));
+    WaitFor([&] { return blank; });
+    Report("blank", MonotonicNs());
+    view.load(QUrl(site.Origin() + QStringLiteral("/portal/start.html")));
+    WaitFor([&] { return site.Requests().contains(QStringLiteral("/portal/portal.css")); });
+    WaitFor([] { return false; }, 1500);
+    Report("sample", MonotonicNs());
+    WaitFor([] { return false; }, 500);
+    Report("sampled", MonotonicNs());
+    return 0;
+}
+
+// Proportional set size of a process and all its descendants, in KiB.
+long long TreePssKib(qint64 root) {
+    std::map<qint64, qint64> parents;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        parents[pid] = fields.value(1).toLongLong();
+    }
+    long long total = 0;
+    for (const auto& [pid, parent] : parents) {
+        qint64 p = pid;
+        while (p > 1 && p != root)
+            p = parents.count(p) ? parents[p] : 0;
+        if (p != root)
+            continue;
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : rollup.readAll().split('\n'))
+            if (line.startsWith("Pss:"))
+                total += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+struct Run {
+    double startupMs = 0;
+    double handoffMs = 0;
+    double peakMib = 0;
+};
+
+Run Measure(const char* mode, const QString& self) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const long long spawned = MonotonicNs();
+    child.start(self, {QString::fromLatin1(mode)});
+    child.waitForStarted();
+    Run run;
+    long long peak = 0;
+    bool sampling = false;
+    QByteArray out;
+    while (child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(20);
+        out += child.readAllStandardOutput();
+        sampling = sampling || out.contains("sample ");
+        if (sampling && !out.contains("sampled") && child.state() == QProcess::Running)
+            peak = std::max(peak, TreePssKib(child.processId()));
+    }
+    out += child.readAllStandardOutput();
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.value(0) == "blank")
+            run.startupMs = double(parts.value(1).toLongLong() - spawned) / 1e6;
+        if (parts.value(0) == "handoff")
+            run.handoffMs = double(parts.value(1).toLongLong()) / 1e6;
+    }
+    run.peakMib = double(peak) / 1024.0;
+    return run;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && QByteArray(argv[1]) == "program")
+        return RunProgram(argc, argv);
+    if (argc == 2 && QByteArray(argv[1]) == "baseline")
+        return RunBaseline(argc, argv);
+    QCoreApplication app(argc, argv);
+    constexpr int runs = 5;
+    std::vector<double> programStart, baselineStart, handoff, programPeak, baselinePeak;
+    for (int i = 0; i < runs; ++i) {
+        const Run p = Measure("program", app.applicationFilePath());
+        const Run b = Measure("baseline", app.applicationFilePath());
+        programStart.push_back(p.startupMs);
+        handoff.push_back(p.handoffMs);
+        programPeak.push_back(p.peakMib);
+        baselineStart.push_back(b.startupMs);
+        baselinePeak.push_back(b.peakMib);
+    }
+    std::printf("%-44s %10s %10s %7s\n", "", "program", "baseline", "ratio");
+    std::printf("%-44s %8.0fms %8.0fms %7.2f\n", "start to first blank page shown",
+                Median(programStart), Median(baselineStart),
+                Median(programStart) / Median(baselineStart));
+    std::printf("%-44s %7.0fMiB %7.0fMiB %7.2f\n", "peak memory (PSS, process tree)",
+                Median(programPeak), Median(baselinePeak),
+                Median(programPeak) / Median(baselinePeak));
+    std::printf("%-44s %8.1fms %10s %7s\n", "load-game navigation to game window shown",
+                Median(handoff), "-", "-");
+    return 0;
+}
