@@ -3,7 +3,8 @@
 
 VARNEL_RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-webengine-dev libgl-dev
                      fonts-noto-cjk fonts-dejavu-extra xvfb xauth)
-VARNEL_TEST_PACKAGES=("${VARNEL_RUN_PACKAGES[@]}" libgtest-dev xdotool clang libclang-rt-14-dev)
+VARNEL_TEST_PACKAGES=("${VARNEL_RUN_PACKAGES[@]}" libgtest-dev xdotool clang libclang-rt-14-dev
+                      desktop-file-utils)
 
 install_packages() {
     local missing=()

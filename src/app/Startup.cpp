@@ -26,7 +26,9 @@ StartupOptions ProgramOptions() {
     options.launcher.openUrl = [](const std::u16string& url) {
         QDesktopServices::openUrl(QUrl(QString::fromStdU16String(url)));
     };
+    // The engine's own cache stands for the system's URL cache here; cookies stay.
     options.launcher.clearUrlCache = [] { browser::SharedProfile()->clearHttpCache(); };
+    options.launcher.shortcutShell = desktop::SystemShortcutShell();
     options.game.makeBrowser = engine;
     options.game.workArea = QGuiApplication::primaryScreen()->availableGeometry().size();
     return options;

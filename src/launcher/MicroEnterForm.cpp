@@ -85,7 +85,13 @@ void TForm1::FormCreate() {
     ui->Edit1->setVisible(false);
     ui->Button1->setVisible(false);
     LoadStartPage();
+    InstallShortcuts();
     StartBridgeServer();
+}
+
+void TForm1::InstallShortcuts() {
+    if (m_settings.shortcutShell)
+        desktop::InstallShortcuts(ShortcutName, *m_settings.shortcutShell);
 }
 
 namespace {

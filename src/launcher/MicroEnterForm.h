@@ -3,6 +3,7 @@
 #include "BridgeServer.h"
 #include "Forms.h"
 #include "LauncherRules.h"
+#include "ShortcutInstaller.h"
 #include "WebBrowser.h"
 
 #include <QTimer>
@@ -25,6 +26,8 @@ struct LauncherSettings {
     std::function<void(const std::u16string& url)> openUrl;
     // Empties the browser engine's cache, cookies kept.
     std::function<void()> clearUrlCache;
+    // Where the desktop shortcut goes; none: no shortcut.
+    std::shared_ptr<desktop::ShortcutShell> shortcutShell;
 };
 
 // The launcher's shared state, for the life of the process.
@@ -48,6 +51,8 @@ public:
     void ExecScript(const std::u16string& script);
     void StartBridgeServer();
     void StopBridgeServer();
+    // Makes sure the desktop has a shortcut to the program.
+    void InstallShortcuts();
 
     browser::WebBrowser* WebBrowser1() const { return m_browser; }
     const bridge::BridgeServer& IdTCPServer0() const { return m_server; }

@@ -53,6 +53,7 @@ class LauncherWindowTest : public QObject {
     QList<QString> m_opened;
     int m_purges = 0;
     std::function<void()> m_onPurge;
+    std::shared_ptr<desktop::ShortcutShell> m_shortcutShell;
 
     void Build(std::int32_t channelId) {
         LauncherSettings settings;
@@ -63,6 +64,7 @@ class LauncherWindowTest : public QObject {
             return m_browser;
         };
         settings.openUrl = [this](const std::u16string& url) { m_opened.append(Q(url)); };
+        settings.shortcutShell = m_shortcutShell;
         settings.clearUrlCache = [this] {
             ++m_purges;
             if (m_onPurge)
@@ -91,6 +93,7 @@ private slots:
         m_opened.clear();
         m_purges = 0;
         m_onPurge = nullptr;
+        m_shortcutShell = nullptr;
     }
     void cleanup() {
         delete m_form;
@@ -208,6 +211,37 @@ private slots:
         QVERIFY(FirstBlankPending);
         QVERIFY(m_form->Timer1.isActive());
         QCOMPARE(m_form->Timer1.interval(), 60000);
+    }
+
+    void formCreateInstallsTheShortcutBetweenStartPageAndBridge() {
+        struct Shell : desktop::ShortcutShell {
+            LauncherWindowTest* test;
+            QStringList written;
+            std::optional<std::u16string> ProgramPath() override { return u"/opt/varnel/varnel"; }
+            char PathSeparator() const override { return '/'; }
+            std::optional<std::u16string> DesktopDirectory() override { return u"/home/u/Desktop"; }
+            std::u16string ShortcutPath(const std::u16string& d, const std::u16string& n) override {
+                return d + u"/" + n;
+            }
+            bool WriteShortcut(const std::u16string& path, const std::u16string& target,
+                               const std::u16string& description) override {
+                written << QString::fromStdU16String(path) << QString::fromStdU16String(target)
+                        << QString::fromStdU16String(description);
+                // Called after the start page was requested, before the bridge listens.
+                written << QString::number(test->m_browser->calls.size())
+                        << QString::number(test->m_form->IdTCPServer0().Active());
+                return true;
+            }
+        };
+        auto shell = std::make_shared<Shell>();
+        shell->test = this;
+        m_shortcutShell = shell;
+        Build(1402);
+        m_form->FormCreate();
+        QCOMPARE(shell->written, QStringList({"/home/u/Desktop/Varnel", "/opt/varnel/varnel",
+                                              "/home/u/Desktop", "2", "0"}));
+        QCOMPARE(m_form->ShortcutName, std::string("Varnel"));
+        QVERIFY(m_form->IdTCPServer0().Active());
     }
 
     void channelZeroShowsTheDebugRowAndRequestsNothing() {
