@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace {
@@ -90,7 +91,7 @@ class GameFlowTest : public QObject {
         options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
         options.launcher.makeBrowser = engine;
         options.launcher.openUrl = [](const std::u16string&) {};
-        options.launcher.clearUrlCache = [] {};
+        options.launcher.clearUrlCache = [] { browser::SharedProfile()->clearHttpCache(); };
         options.game.makeBrowser = engine;
         options.game.workArea = QGuiApplication::primaryScreen()->availableGeometry().size();
         return options;
@@ -277,6 +278,43 @@ private slots:
             QVERIFY(StartPageShown());
             QTest::keyClick(PageWidget(Launcher()->WebBrowser1()), Qt::Key_F9);
             QVERIFY(Game()->isVisible());
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    void clearCacheWithYesFetchesAfreshAndKeepsCookies() {
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            browser::WebBrowser* page = Launcher()->WebBrowser1();
+            Evaluate(page, QStringLiteral("document.cookie = 'varnel=kept; max-age=3600'"));
+            const auto styleFetches = [&] {
+                return m_site->Requests().count(QStringLiteral("/portal/portal.css"));
+            };
+            const auto reload = [&] {
+                const int before = StartPageRequests();
+                Launcher()->LoadStartPage();
+                return Waited([&] { return StartPageRequests() == before + 1; }) &&
+                       StartPageShown() && Waited([&] {
+                           return Evaluate(page, QStringLiteral("document.readyState")) ==
+                                  QStringLiteral("complete");
+                       });
+            };
+            const qsizetype fetched = styleFetches();
+            QVERIFY(fetched >= 1);
+
+            AnswerNextBox(QMessageBox::No);
+            Launcher()->GraphicButton6Click();
+            QVERIFY(reload());
+            QCOMPARE(styleFetches(), fetched); // still from the cache
+
+            AnswerNextBox(QMessageBox::Yes);
+            Launcher()->GraphicButton6Click();
+            QVERIFY(reload());
+            QVERIFY(Waited([&] { return styleFetches() == fetched + 1; })); // fetched afresh
+            QVERIFY(Evaluate(page, QStringLiteral("document.cookie"))
+                        .toString()
+                        .contains(QStringLiteral("varnel=kept")));
             Launcher()->GraphicButton5Click();
         });
         QCOMPARE(status, 0);
