@@ -69,15 +69,6 @@ private:
     std::thread m_listener;
 };
 
-std::string Utf16(std::u16string_view s) {
-    std::string out;
-    for (char16_t c : s) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
-}
-
 struct Target {
     std::uint16_t port;
     // Bytes of the reply to a message of `messageBytes` ("check" on the bridge: at least).

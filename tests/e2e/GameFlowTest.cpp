@@ -45,15 +45,6 @@ bool Waited(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 20000);
 }
 
-std::string Utf16(std::u16string_view s) {
-    std::string out;
-    for (char16_t c : s) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
-}
-
 bool Answers(std::uint16_t port) {
     LoopbackClient client;
     return client.Connect(port) && client.Send(Utf16(u"check")) && client.Receive(7) == "count:1";

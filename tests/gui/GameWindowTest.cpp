@@ -17,15 +17,6 @@ using browser::FakeBrowser;
 
 namespace {
 
-std::string Utf16(std::u16string_view s) {
-    std::string out;
-    for (char16_t c : s) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
-}
-
 struct BoxSeen {
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::Critical;

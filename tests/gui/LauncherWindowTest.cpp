@@ -437,12 +437,7 @@ private slots:
         m_browser->calls.clear();
         LoopbackClient page;
         QVERIFY(page.Connect(LauncherBridgePort));
-        std::string message;
-        for (char16_t c : std::u16string(u"jumpto#client://loadgame|http://g.test/x")) {
-            message += static_cast<char>(c & 0xFF);
-            message += static_cast<char>(c >> 8);
-        }
-        QVERIFY(page.Send(message));
+        QVERIFY(page.Send(Utf16(u"jumpto#client://loadgame|http://g.test/x")));
         QTRY_COMPARE(Calls(), QStringList{QStringLiteral("navigate:http://g.test/x")});
     }
 

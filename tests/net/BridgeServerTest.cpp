@@ -14,15 +14,6 @@ using namespace std::chrono_literals;
 using bridge::BridgeServer;
 using bridge::ServerKind;
 
-std::string Utf16(std::u16string_view s) {
-    std::string out;
-    for (char16_t c : s) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
-}
-
 const std::string EchoPrefix = "\xB7\xFE\xCE\xF1\xC6\xF7\xA3\xBA";
 
 // What a server wrote to the debug output and handed to its window, gathered across threads.

@@ -88,6 +88,15 @@ PortHolder::~PortHolder() {
         ::close(m_fd);
 }
 
+std::string Utf16(std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
 std::uint16_t FreePortRun(int count) {
     for (std::uint16_t base = 20000; base < 60000; base = static_cast<std::uint16_t>(base + 97)) {
         bool free = true;

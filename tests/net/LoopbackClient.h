@@ -36,5 +36,8 @@ private:
     int m_fd = -1;
 };
 
+// Text as the page's plug-in sends it: UTF-16, little-endian.
+std::string Utf16(std::u16string_view text);
+
 // A port from which `count` ports in a row are free, or 0.
 std::uint16_t FreePortRun(int count);
