@@ -40,7 +40,6 @@ TEST(AnsiCodePage, EncodesAndDecodesBothWays) {
 TEST(AnsiCodePage, CharactersTheCodePageLacksBecomeQuestionMarks) {
     const std::vector<Case> cases = {
         {u"\u0E01", "?"},         // Thai
-        {u"a\U0001F600b", "a?b"}, // a surrogate pair is one character
         {u"x\xD800y", "x?y"},     // a lone high surrogate
         {u"\xDC00", "?"},         // a lone low surrogate
         {u"\xD83D", "?"},         // a high surrogate at the very end
@@ -50,7 +49,14 @@ TEST(AnsiCodePage, CharactersTheCodePageLacksBecomeQuestionMarks) {
         EXPECT_EQ(text::ToAnsi(c.wide), c.narrow) << text::ToUtf8(c.wide);
 }
 
-TEST(AnsiCodePage, UndefinedBytesDecodeToQuestionMarks) {
+// Off Windows the conversion is the project's own: a character outside the Basic Multilingual
+// Plane is one "?", a byte the code page does not define decodes to "?". On Windows the system
+// decides both.
+TEST(AnsiCodePage, OwnConversionOfWhatTheCodePageLacks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the system's own conversion";
+#endif
+    EXPECT_EQ(text::ToAnsi(u"a\U0001F600b"), "a?b");
     EXPECT_EQ(text::FromAnsi(Bytes({'a', 0xFF, 'b'})), u"a?b");
     EXPECT_EQ(text::FromAnsi(Bytes({'a', 0xB7})), u"a?"); // a lead byte with nothing after it
 }

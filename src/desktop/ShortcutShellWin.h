@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ShortcutInstaller.h"
+
+namespace desktop {
+
+// Shortcuts as shell links (.lnk) on the Windows desktop, through IShellLinkW.
+class WinShortcutShell : public ShortcutShell {
+public:
+    std::optional<std::u16string> ProgramPath() override;
+    char PathSeparator() const override { return '\\'; }
+    std::optional<std::u16string> DesktopDirectory() override;
+    std::u16string ShortcutPath(const std::u16string& desktop, const std::u16string& name) override;
+    bool WriteShortcut(const std::u16string& path, const std::u16string& target,
+                       const std::u16string& description) override;
+};
+
+} // namespace desktop
