@@ -105,7 +105,7 @@ TEST_F(ShortcutInstallerTest, AMissingDesktopFolderWritesNothingAndSaysNothing) 
     EXPECT_FALSE(fs::exists(Shortcut()));
 }
 
-TEST(DesktopEntry, QuotesTheProgramAsTheSpecificationOfEntriesAsks) {
+TEST(DesktopEntry, QuotesTheProgramAsDesktopEntriesRequire) {
     const std::string entry =
         desktop::DesktopEntry("/opt/my games/va$r\"nel%1\\x", "C:\\desk", "/i.png");
     EXPECT_NE(entry.find("\nExec=\"/opt/my games/va\\\\$r\\\\\"nel%%1\\\\\\\\x\"\n"),
