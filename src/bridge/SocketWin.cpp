@@ -32,19 +32,6 @@ bool StartUp() {
     return ready;
 }
 
-Socket::~Socket() { Close(); }
-
-Socket::Socket(Socket&& other) noexcept : m_handle(other.m_handle) { other.m_handle = Invalid; }
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_handle = other.m_handle;
-        other.m_handle = Invalid;
-    }
-    return *this;
-}
-
 void Socket::Close() {
     if (m_handle != Invalid)
         ::closesocket(static_cast<SOCKET>(m_handle));
