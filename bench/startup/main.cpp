@@ -73,6 +73,7 @@ int RunProgram(int argc, char** argv) {
     DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
     site.Listen();
     StartupOptions options = ProgramOptions();
+    options.launcher.surface = PrepareLauncherSurface();
     const std::u16string origin = site.Origin().toStdU16String();
     options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
     LauncherBridgePort = 0; // any free port

@@ -6,5 +6,8 @@ int main(int argc, char** argv) {
     browser::RegisterClientScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(argc, argv);
-    return RunApplication(app, ProgramOptions());
+    StartupOptions options = ProgramOptions();
+    // The launcher's picture decodes while its widgets are built.
+    options.launcher.surface = PrepareLauncherSurface();
+    return RunApplication(app, std::move(options));
 }

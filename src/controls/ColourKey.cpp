@@ -4,7 +4,8 @@
 #include <QRect>
 
 QRegion OpaqueRegion(const QImage& surface, QRgb key) {
-    const QImage image = surface.convertToFormat(QImage::Format_RGB32);
+    // Only an opaque pixel of the key colour is see-through.
+    const QImage image = surface.convertToFormat(QImage::Format_ARGB32);
     const QRgb wanted = key | 0xFF000000u;
     QList<QRect> spans;
     for (int y = 0; y < image.height(); ++y) {

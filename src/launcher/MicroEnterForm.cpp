@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QPainter>
 #include <ctime>
 
 std::int32_t ChannelId = 0;
@@ -125,13 +124,11 @@ void TForm1::StopBridgeServer() {
 }
 
 void TForm1::ApplyColourKey() {
-    // Black pixels of the window's own artwork are see-through, clicks included.
-    QImage surface(size(), QImage::Format_RGB32);
-    surface.fill(palette().color(QPalette::Window));
-    QPainter painter(&surface);
-    painter.drawPixmap(0, 0, ui->Image1->pixmap());
-    painter.end();
-    setMask(OpaqueRegion(surface, qRgb(0, 0, 0)));
+    const LauncherSurface surface =
+        m_settings.surface.valid() ? m_settings.surface.get() : LoadLauncherSurface();
+    m_settings.surface = {}; // the picture lives on in the label alone
+    ui->Image1->setPixmap(QPixmap::fromImage(surface.picture));
+    setMask(surface.opaque);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

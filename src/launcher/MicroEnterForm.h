@@ -3,6 +3,7 @@
 #include "BridgeServer.h"
 #include "Forms.h"
 #include "LauncherRules.h"
+#include "LauncherSurface.h"
 #include "ShortcutInstaller.h"
 #include "WebBrowser.h"
 
@@ -26,6 +27,8 @@ struct LauncherSettings {
     std::function<void(const std::u16string& url)> openUrl;
     // Empties the browser engine's cache, cookies kept.
     std::function<void()> clearUrlCache;
+    // The background and its colour-key region, prepared ahead; none: loaded when needed.
+    std::shared_future<LauncherSurface> surface;
     // Where the desktop shortcut goes; none: no shortcut.
     std::shared_ptr<desktop::ShortcutShell> shortcutShell;
 };
