@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "Messages.h"
+#include "NativeMessages.h"
 
 #include <QContextMenuEvent>
 #include <QFont>
@@ -90,6 +91,7 @@ unsigned VirtualKeyOf(int key) {
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    InstallNativeMessageFeed(*this);
     setApplicationName(QStringLiteral("Varnel"));
     setQuitOnLastWindowClosed(false);
     // The layouts ask for Tahoma; where it is missing, a face of the same narrow measure.
@@ -119,10 +121,14 @@ bool TApplication::FilterMessage(QObject* receiver, QEvent* event) {
     if (!m_onMessage || !receiver->isWidgetType())
         return false;
     const std::optional<MessageRecord> record = RecordOf(receiver, event);
-    if (!record)
+    return record && FilterRecord(*record);
+}
+
+bool TApplication::FilterRecord(const MessageRecord& record) {
+    if (!m_onMessage)
         return false;
     bool handled = false;
-    m_onMessage(*record, handled);
+    m_onMessage(record, handled);
     return handled;
 }
 

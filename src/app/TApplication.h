@@ -23,6 +23,8 @@ public:
     void SetMainForm(QWidget* form);
 
     bool notify(QObject* receiver, QEvent* event) override;
+    // Runs the installed filter on a record; true when it swallows the message.
+    bool FilterRecord(const MessageRecord& record);
 
 private:
     bool FilterMessage(QObject* receiver, QEvent* event);
