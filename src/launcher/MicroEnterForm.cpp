@@ -1,6 +1,5 @@
 #include "MicroEnterForm.h"
 
-#include "ColourKey.h"
 #include "FrameDragger.h"
 #include "LauncherFilter.h"
 #include "WindowPlacement.h"
