@@ -4,8 +4,10 @@
 //   - the "client://loadgame|" navigation to the game window shown (goal: under 50 ms);
 //   - the peak memory (proportional set size) summed over the process and its children, while
 //     each shows the demo start page.
-// Each figure is the median of several runs; ratios are program / baseline.
-//   bench_startup            run the comparison
+// The two run in turns, so that a machine that slows down or speeds up meanwhile weighs on
+// both alike; each ratio is the median of the ratios of the pairs, each time the median of the
+// runs.
+//   bench_startup [pairs]    run the comparison (9 pairs unless told)
 //   bench_startup program    (internal) one run of the program
 //   bench_startup baseline   (internal) one run of the baseline
 #include "DemoServer.h"
@@ -24,6 +26,7 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <thread>
@@ -67,8 +70,7 @@ private:
 };
 
 int RunProgram(int argc, char** argv) {
-    browser::RegisterClientScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    browser::PrepareEngine(argc, argv);
     TApplication app(argc, argv);
     DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
     site.Listen();
@@ -203,24 +205,30 @@ int main(int argc, char** argv) {
     if (argc == 2 && QByteArray(argv[1]) == "baseline")
         return RunBaseline(argc, argv);
     QCoreApplication app(argc, argv);
-    constexpr int runs = 5;
-    std::vector<double> programStart, baselineStart, handoff, programPeak, baselinePeak;
-    for (int i = 0; i < runs; ++i) {
-        const Run p = Measure("program", app.applicationFilePath());
-        const Run b = Measure("baseline", app.applicationFilePath());
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    std::vector<double> programStart, baselineStart, startRatio, handoff, programPeak, baselinePeak,
+        peakRatio;
+    for (int i = 0; i < pairs; ++i) {
+        // Who goes first alternates too: the first of a pair finds the caches a little colder.
+        const bool programFirst = i % 2 == 0;
+        const Run first = Measure(programFirst ? "program" : "baseline", app.applicationFilePath());
+        const Run second =
+            Measure(programFirst ? "baseline" : "program", app.applicationFilePath());
+        const Run& p = programFirst ? first : second;
+        const Run& b = programFirst ? second : first;
         programStart.push_back(p.startupMs);
+        baselineStart.push_back(b.startupMs);
+        startRatio.push_back(p.startupMs / b.startupMs);
         handoff.push_back(p.handoffMs);
         programPeak.push_back(p.peakMib);
-        baselineStart.push_back(b.startupMs);
         baselinePeak.push_back(b.peakMib);
+        peakRatio.push_back(p.peakMib / b.peakMib);
     }
     std::printf("%-44s %10s %10s %7s\n", "", "program", "baseline", "ratio");
     std::printf("%-44s %8.0fms %8.0fms %7.2f\n", "start to first blank page shown",
-                Median(programStart), Median(baselineStart),
-                Median(programStart) / Median(baselineStart));
+                Median(programStart), Median(baselineStart), Median(startRatio));
     std::printf("%-44s %7.0fMiB %7.0fMiB %7.2f\n", "peak memory (PSS, process tree)",
-                Median(programPeak), Median(baselinePeak),
-                Median(programPeak) / Median(baselinePeak));
+                Median(programPeak), Median(baselinePeak), Median(peakRatio));
     std::printf("%-44s %8.1fms %10s %7s\n", "load-game navigation to game window shown",
                 Median(handoff), "-", "-");
     return 0;

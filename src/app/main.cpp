@@ -3,8 +3,7 @@
 #include "WebEngineBrowser.h"
 
 int main(int argc, char** argv) {
-    browser::RegisterClientScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    browser::PrepareEngine(argc, argv);
     TApplication app(argc, argv);
     StartupOptions options = ProgramOptions();
     // The launcher's picture decodes while its widgets are built.

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
@@ -128,10 +129,26 @@ private:
     WebEngineBrowser::WindowOpener m_openWindow;
 };
 
-void RegisterClientScheme() {
+bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments) {
+    const QLatin1String flag("--disable-gpu");
+    return engineFlags.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(flag) ||
+           arguments.contains(flag);
+}
+
+void PrepareEngine(int argc, char** argv) {
     QWebEngineUrlScheme scheme(ClientScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(scheme);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool backendChosen = qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
+                               qEnvironmentVariableIsSet("QSG_RHI_BACKEND");
+    if (!backendChosen &&
+        EngineGpuDisabled(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"), arguments))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 QWebEngineProfile* SharedProfile() {

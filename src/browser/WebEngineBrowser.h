@@ -2,6 +2,7 @@
 
 #include "WebBrowser.h"
 
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -13,8 +14,16 @@ namespace browser {
 
 class BrowserPage;
 
-// Registers the "client:" scheme with the engine. Must run before the application object exists.
-void RegisterClientScheme();
+// Readies the engine; must run before the application object exists. Registers the "client:"
+// scheme and lets the engine share its OpenGL contexts. When the engine runs without the GPU
+// (`--disable-gpu` among its flags or the program's arguments) its pages are composited in
+// software anyway, and the views show them in software too rather than through a software
+// OpenGL: no OpenGL context and no window-sized buffers for it, in any window that has a browser.
+// An explicit QT_QUICK_BACKEND or QSG_RHI_BACKEND is left to decide.
+void PrepareEngine(int argc, char** argv);
+
+// True when the engine was told to run without the GPU, by its flags or by the arguments.
+bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments);
 
 // The one persistent profile that both windows share, so cookies and cache survive a restart.
 // Created on first use; needs the application object.

@@ -338,8 +338,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    browser::RegisterClientScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    browser::PrepareEngine(argc, argv);
     TApplication app(argc, argv);
     GameFlowTest test;
     return QTest::qExec(&test, argc, argv);

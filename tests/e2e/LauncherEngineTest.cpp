@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QQuickWidget>
+#include <QSGRendererInterface>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -88,6 +90,35 @@ private slots:
         QVERIFY(profile->cachePath().startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
     }
 
+    void viewsDrawInSoftwareWhenTheEngineRunsWithoutTheGpu() {
+        const struct {
+            QString flags;
+            QStringList arguments;
+            bool withoutGpu;
+        } cases[] = {
+            {QStringLiteral("--disable-gpu"), {}, true},
+            {QStringLiteral("  --no-sandbox   --disable-gpu "), {}, true},
+            {QString(), {QStringLiteral("--disable-gpu")}, true},
+            {QStringLiteral("--disable-gpu-compositing"), {}, false},
+            {QStringLiteral("--disable-gpu=0x"), {QStringLiteral("-disable-gpu")}, false},
+            {QString(), {}, false},
+        };
+        for (const auto& c : cases)
+            QVERIFY2(browser::EngineGpuDisabled(c.flags, c.arguments) == c.withoutGpu,
+                     qPrintable(c.flags + c.arguments.join(QLatin1Char(' '))));
+        // These tests run the engine with --disable-gpu: the page the launcher shows is drawn
+        // by Qt Quick's software renderer.
+        if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
+            qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+            QSKIP("the drawing path was chosen by the environment");
+        Build(0);
+        QVERIFY(QTest::qWaitFor([] { return !FirstBlankPending; }, 15000));
+        const auto* view = m_form->WebBrowser1()->Widget()->findChild<QQuickWidget*>();
+        QVERIFY(view);
+        QCOMPARE(view->quickWindow()->rendererInterface()->graphicsApi(),
+                 QSGRendererInterface::Software);
+    }
+
     void firstBlankPageShowsTheLoadingPlaceholder() {
         Build(0); // no start page follows, so the placeholder stays to be looked at
         QVERIFY(QTest::qWaitFor([] { return !FirstBlankPending; }, 15000));
@@ -145,8 +176,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    browser::RegisterClientScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    browser::PrepareEngine(argc, argv);
     QApplication app(argc, argv);
     LauncherEngineTest test;
     return QTest::qExec(&test, argc, argv);
