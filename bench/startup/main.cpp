@@ -4,12 +4,14 @@
 //   - the "client://loadgame|" navigation to the game window shown (goal: under 50 ms);
 //   - the peak memory (proportional set size) summed over the process and its children, while
 //     each shows the demo start page.
-// The two run in turns, so that a machine that slows down or speeds up meanwhile weighs on
-// both alike; each ratio is the median of the ratios of the pairs, each time the median of the
+// A second baseline draws the engine's pages in software as the program does without the GPU:
+// beside it, what is left is the program's own cost.
+// They run in turns, so that a machine that slows down or speeds up meanwhile weighs on all
+// alike; each ratio is the median of the ratios within the rounds, each time the median of the
 // runs.
-//   bench_startup [pairs]    run the comparison (9 pairs unless told)
-//   bench_startup program    (internal) one run of the program
-//   bench_startup baseline   (internal) one run of the baseline
+//   bench_startup [rounds]             run the comparison (9 rounds unless told)
+//   bench_startup program              (internal) one run of the program
+//   bench_startup baseline[-software]  (internal) one run of a baseline
 #include "DemoServer.h"
 #include "MicroEnterForm.h"
 #include "MicroGameForm.h"
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QWebEngineView>
@@ -103,8 +106,10 @@ int RunProgram(int argc, char** argv) {
     return RunApplication(app, std::move(options));
 }
 
-int RunBaseline(int argc, char** argv) {
+int RunBaseline(int argc, char** argv, bool software) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
     site.Listen();
@@ -203,33 +208,44 @@ int main(int argc, char** argv) {
     if (argc == 2 && QByteArray(argv[1]) == "program")
         return RunProgram(argc, argv);
     if (argc == 2 && QByteArray(argv[1]) == "baseline")
-        return RunBaseline(argc, argv);
+        return RunBaseline(argc, argv, false);
+    if (argc == 2 && QByteArray(argv[1]) == "baseline-software")
+        return RunBaseline(argc, argv, true);
     QCoreApplication app(argc, argv);
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    std::vector<double> programStart, baselineStart, startRatio, handoff, programPeak, baselinePeak,
-        peakRatio;
-    for (int i = 0; i < pairs; ++i) {
-        // Who goes first alternates too: the first of a pair finds the caches a little colder.
-        const bool programFirst = i % 2 == 0;
-        const Run first = Measure(programFirst ? "program" : "baseline", app.applicationFilePath());
-        const Run second =
-            Measure(programFirst ? "baseline" : "program", app.applicationFilePath());
-        const Run& p = programFirst ? first : second;
-        const Run& b = programFirst ? second : first;
-        programStart.push_back(p.startupMs);
-        baselineStart.push_back(b.startupMs);
-        startRatio.push_back(p.startupMs / b.startupMs);
-        handoff.push_back(p.handoffMs);
-        programPeak.push_back(p.peakMib);
-        baselinePeak.push_back(b.peakMib);
-        peakRatio.push_back(p.peakMib / b.peakMib);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const char* const modes[] = {"program", "baseline", "baseline-software"};
+    std::vector<Run> runs[3];
+    for (int i = 0; i < rounds; ++i) {
+        // Who goes first rotates too: the first of a round finds the caches a little colder.
+        for (int k = 0; k < 3; ++k) {
+            const int mode = (i + k) % 3;
+            runs[mode].push_back(Measure(modes[mode], app.applicationFilePath()));
+        }
     }
-    std::printf("%-44s %10s %10s %7s\n", "", "program", "baseline", "ratio");
-    std::printf("%-44s %8.0fms %8.0fms %7.2f\n", "start to first blank page shown",
-                Median(programStart), Median(baselineStart), Median(startRatio));
-    std::printf("%-44s %7.0fMiB %7.0fMiB %7.2f\n", "peak memory (PSS, process tree)",
-                Median(programPeak), Median(baselinePeak), Median(peakRatio));
+    const auto column = [&](int mode, double Run::*field) {
+        std::vector<double> values;
+        for (const Run& r : runs[mode])
+            values.push_back(r.*field);
+        return Median(values);
+    };
+    const auto ratio = [&](int mode, double Run::*field) {
+        std::vector<double> values;
+        for (int i = 0; i < rounds; ++i)
+            values.push_back(runs[0][i].*field / runs[mode][i].*field);
+        return Median(values);
+    };
+    for (int mode : {1, 2}) {
+        std::printf("%-44s %10s %10s %7s\n",
+                    mode == 1 ? "" : "beside a baseline drawing in software", "program", "baseline",
+                    "ratio");
+        std::printf("%-44s %8.0fms %8.0fms %7.2f\n", "start to first blank page shown",
+                    column(0, &Run::startupMs), column(mode, &Run::startupMs),
+                    ratio(mode, &Run::startupMs));
+        std::printf("%-44s %7.0fMiB %7.0fMiB %7.2f\n", "peak memory (PSS, process tree)",
+                    column(0, &Run::peakMib), column(mode, &Run::peakMib),
+                    ratio(mode, &Run::peakMib));
+    }
     std::printf("%-44s %8.1fms %10s %7s\n", "load-game navigation to game window shown",
-                Median(handoff), "-", "-");
+                column(0, &Run::handoffMs), "-", "-");
     return 0;
 }
