@@ -128,6 +128,8 @@ void TForm1::ApplyColourKey() {
     m_settings.surface = {}; // the picture lives on in the label alone
     ui->Image1->setPixmap(QPixmap::fromImage(surface.picture));
     setMask(surface.opaque);
+    // An opaque picture covers the whole window: nothing is painted under it first.
+    setAttribute(Qt::WA_OpaquePaintEvent, !surface.picture.hasAlphaChannel());
 }
 
 void TForm1::showEvent(QShowEvent* event) {
