@@ -131,7 +131,7 @@ private:
 
 bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments) {
     const QLatin1String flag("--disable-gpu");
-    return engineFlags.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(flag) ||
+    return engineFlags.simplified().split(QLatin1Char(' ')).contains(flag) ||
            arguments.contains(flag);
 }
 

@@ -97,7 +97,7 @@ private slots:
             bool withoutGpu;
         } cases[] = {
             {QStringLiteral("--disable-gpu"), {}, true},
-            {QStringLiteral("  --no-sandbox   --disable-gpu "), {}, true},
+            {QStringLiteral("  --no-sandbox \t--disable-gpu "), {}, true},
             {QString(), {QStringLiteral("--disable-gpu")}, true},
             {QStringLiteral("--disable-gpu-compositing"), {}, false},
             {QStringLiteral("--disable-gpu=0x"), {QStringLiteral("-disable-gpu")}, false},
