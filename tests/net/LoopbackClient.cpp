@@ -9,6 +9,12 @@ std::string Utf16(std::u16string_view text) {
     return out;
 }
 
+PortHolder::PortHolder(std::uint16_t port) {
+    std::error_code error;
+    if (bridge::net::StartUp())
+        m_socket = bridge::net::Socket::ListenLoopback(port, error);
+}
+
 std::uint16_t FreePortRun(int count) {
     for (std::uint16_t base = 20000; base < 60000; base = static_cast<std::uint16_t>(base + 97)) {
         bool free = true;

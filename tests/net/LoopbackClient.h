@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Socket.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,15 +27,14 @@ private:
     int m_fd = -1;
 };
 
-// Holds a port on 127.0.0.1 so that a server has to probe past it.
+// Holds a port on 127.0.0.1, listening as the bridge does, so that a server has to probe past it.
 class PortHolder {
 public:
     explicit PortHolder(std::uint16_t port);
-    ~PortHolder();
-    bool Held() const { return m_fd >= 0; }
+    bool Held() const { return m_socket.Valid(); }
 
 private:
-    int m_fd = -1;
+    bridge::net::Socket m_socket;
 };
 
 // Text as the page's plug-in sends it: UTF-16, little-endian.

@@ -72,19 +72,3 @@ bool LoopbackClient::WaitClosed(int timeoutMs) {
 void LoopbackClient::ShutdownWrite() {
     ::shutdown(m_fd, SHUT_WR);
 }
-
-PortHolder::PortHolder(std::uint16_t port) {
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in a = Loopback(port);
-    if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(m_fd, 1) != 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-}
-
-PortHolder::~PortHolder() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-

@@ -19,11 +19,8 @@ bool Readable(int fd, int timeoutMs) {
 }
 
 int NewSocket() {
-    static const bool ready = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return ready ? static_cast<int>(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) : -1;
+    return bridge::net::StartUp() ? static_cast<int>(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP))
+                                  : -1;
 }
 
 } // namespace
@@ -36,13 +33,14 @@ LoopbackClient::~LoopbackClient() {
 bool LoopbackClient::Connect(std::uint16_t port) {
     m_fd = NewSocket();
     const sockaddr_in a = Loopback(port);
-    return m_fd >= 0 &&
-           ::connect(static_cast<SOCKET>(m_fd), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    return m_fd >= 0 && ::connect(static_cast<SOCKET>(m_fd), reinterpret_cast<const sockaddr*>(&a),
+                                  sizeof a) == 0;
 }
 
 bool LoopbackClient::Send(std::string_view bytes) {
     while (!bytes.empty()) {
-        const int n = ::send(static_cast<SOCKET>(m_fd), bytes.data(), static_cast<int>(bytes.size()), 0);
+        const int n =
+            ::send(static_cast<SOCKET>(m_fd), bytes.data(), static_cast<int>(bytes.size()), 0);
         if (n <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -74,22 +72,6 @@ bool LoopbackClient::WaitClosed(int timeoutMs) {
     return false;
 }
 
-void LoopbackClient::ShutdownWrite() { ::shutdown(static_cast<SOCKET>(m_fd), SD_SEND); }
-
-PortHolder::PortHolder(std::uint16_t port) {
-    m_fd = NewSocket();
-    const BOOL on = TRUE;
-    ::setsockopt(static_cast<SOCKET>(m_fd), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
-                 reinterpret_cast<const char*>(&on), sizeof on);
-    const sockaddr_in a = Loopback(port);
-    if (::bind(static_cast<SOCKET>(m_fd), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(static_cast<SOCKET>(m_fd), 1) != 0) {
-        ::closesocket(static_cast<SOCKET>(m_fd));
-        m_fd = -1;
-    }
-}
-
-PortHolder::~PortHolder() {
-    if (m_fd >= 0)
-        ::closesocket(static_cast<SOCKET>(m_fd));
+void LoopbackClient::ShutdownWrite() {
+    ::shutdown(static_cast<SOCKET>(m_fd), SD_SEND);
 }
