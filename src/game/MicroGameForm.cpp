@@ -71,6 +71,7 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
          std::initializer_list<QObject*>{ui->Image1, ui->Image2, ui->Label1, ui->Image3, ui->Image4,
                                          ui->Panel1, ui->Panel2, ui->Panel3})
         o->installEventFilter(this);
+    CentreOnFirstShow(this);
     m_dragger = new FrameDragger(this, [this](frame::Point p) {
         const QRect r = frameGeometry();
         return game::HitTest(p, {r.x(), r.y(), r.width(), r.height()}, MaxMode);
@@ -111,14 +112,6 @@ void TForm2::resizeEvent(QResizeEvent* event) {
     GameForm::resizeEvent(event);
     AlignPanels();
     FormResize();
-}
-
-void TForm2::showEvent(QShowEvent* event) {
-    if (!m_centred) {
-        m_centred = true;
-        CentreOnScreen(this);
-    }
-    GameForm::showEvent(event);
 }
 
 void TForm2::FormResize() {

@@ -72,7 +72,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void AlignPanels();
@@ -82,5 +81,4 @@ private:
     browser::WebBrowser* m_browser;
     FrameDragger* m_dragger;
     bridge::BridgeServer m_server;
-    bool m_centred = false;
 };

@@ -60,6 +60,7 @@ TForm1::TForm1(LauncherSettings settings, QWidget* parent)
     connect(ui->GraphicButton6, &TGraphicButton::OnClick, this, &TForm1::GraphicButton6Click);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
+    CentreOnFirstShow(this);
     m_dragger = new FrameDragger(this, [this](frame::Point p) {
         const QRect r = frameGeometry();
         return launcher::HitTest(p, {r.x(), r.y(), r.width(), r.height()});
@@ -130,14 +131,6 @@ void TForm1::ApplyColourKey() {
     setMask(surface.opaque);
     // An opaque picture covers the whole window: nothing is painted under it first.
     setAttribute(Qt::WA_OpaquePaintEvent, !surface.picture.hasAlphaChannel());
-}
-
-void TForm1::showEvent(QShowEvent* event) {
-    if (!m_centred) {
-        m_centred = true;
-        CentreOnScreen(this);
-    }
-    LauncherForm::showEvent(event);
 }
 
 void TForm1::LoadStartPage() {

@@ -73,9 +73,6 @@ public:
     void Timer1Timer();
     void WebBrowser1NavigateComplete2(const std::u16string& url);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void OpenLink(int type);
     void ApplyColourKey();
@@ -86,5 +83,4 @@ private:
     FrameDragger* m_dragger;
     launcher::CacheBuster m_random;
     bridge::BridgeServer m_server;
-    bool m_centred = false;
 };
