@@ -181,28 +181,16 @@ QImage Pill(int w, int h, const QString& label) {
     return img;
 }
 
-// The game window's title bar.
-QImage TitleBar() {
-    QImage img = Canvas(1500, 45, false);
+// A strip of the game window's title bar: a dark gradient above a thin gold line.
+QImage TitleStrip(int width, QColor top, QColor bottom) {
+    QImage img = Canvas(width, 45, false);
     QPainter p(&img);
     QLinearGradient g(0, 0, 0, 45);
-    g.setColorAt(0, QColor(62, 34, 20));
-    g.setColorAt(1, QColor(28, 15, 9));
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
     p.fillRect(img.rect(), g);
     p.setPen(QPen(QColor(226, 184, 96, 160), 1));
-    p.drawLine(0, 44, 1500, 44);
-    return img;
-}
-
-QImage ButtonStrip() {
-    QImage img = Canvas(420, 45, false);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, 0, 45);
-    g.setColorAt(0, QColor(40, 22, 13));
-    g.setColorAt(1, QColor(20, 11, 7));
-    p.fillRect(img.rect(), g);
-    p.setPen(QPen(QColor(226, 184, 96, 160), 1));
-    p.drawLine(0, 44, 420, 44);
+    p.drawLine(0, 44, width, 44);
     return img;
 }
 
@@ -351,8 +339,9 @@ int main(int argc, char** argv) {
               Save(AppIcon(), at("varnel.png"));
     root.mkpath(QStringLiteral("game"));
     root.mkpath(QStringLiteral("closetip"));
-    ok = ok && Save(TitleBar(), at("game/titlebar.png")) &&
-         Save(ButtonStrip(), at("game/buttonstrip.png")) &&
+    ok = ok &&
+         Save(TitleStrip(1500, QColor(62, 34, 20), QColor(28, 15, 9)), at("game/titlebar.png")) &&
+         Save(TitleStrip(420, QColor(40, 22, 13), QColor(20, 11, 7)), at("game/buttonstrip.png")) &&
          Save(TitleLogo(), at("game/logo.png")) &&
          Save(TitleDecoration(), at("game/decoration.png")) &&
          Save(Banner(), at("closetip/banner.png")) &&
