@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace bridge {
 
@@ -35,28 +36,29 @@ std::u16string OutOfBounds(std::size_t index) {
 
 constexpr std::u16string_view PolicyRequest = u"<policy-file-request/>";
 
+// How many units of `s` are left once every unit up to 0x20 is stripped from both ends, and
+// where they start.
+template <typename Units> std::pair<std::size_t, std::size_t> StrippedOfBlanks(const Units& s) {
+    std::size_t first = 0;
+    std::size_t last = s.size();
+    while (first < last && s[first] <= 0x20)
+        ++first;
+    while (last > first && s[last - 1] <= 0x20)
+        --last;
+    return {first, last - first};
+}
+
 // The narrow reading, stripped of every character up to U+0020 at both ends, is the request.
 bool IsPolicyRequest(std::span<const std::uint8_t> message) {
     // In an ASCII-compatible code page the characters up to U+0020 and those of the request are
     // single bytes of the same value, so unless the bytes so stripped number exactly as many as
     // the request has characters, the reading cannot be the request.
-    std::size_t first = 0;
-    std::size_t last = message.size();
-    while (first < last && message[first] <= 0x20)
-        ++first;
-    while (last > first && message[last - 1] <= 0x20)
-        --last;
-    if (last - first != PolicyRequest.size())
+    if (StrippedOfBlanks(message).second != PolicyRequest.size())
         return false;
     const std::u16string narrow = text::FromAnsi(
         std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
-    std::size_t begin = 0;
-    std::size_t end = narrow.size();
-    while (begin < end && narrow[begin] <= 0x20)
-        ++begin;
-    while (end > begin && narrow[end - 1] <= 0x20)
-        --end;
-    return std::u16string_view(narrow).substr(begin, end - begin) == PolicyRequest;
+    const auto [begin, count] = StrippedOfBlanks(narrow);
+    return std::u16string_view(narrow).substr(begin, count) == PolicyRequest;
 }
 
 // Another program's web page can make the user's browser send an HTTP request to a loopback
