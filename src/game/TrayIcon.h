@@ -23,7 +23,6 @@ public:
     void SetBalloonFlags(bridge::BalloonIcon icon) { m_icon = icon; }
     const QString& BalloonTitle() const { return m_title; }
     const QString& BalloonHint() const { return m_text; }
-    bridge::BalloonIcon BalloonFlags() const { return m_icon; }
 
     void ShowBalloonHint();
 
