@@ -3,9 +3,8 @@
 #include "AnsiCodePage.h"
 #include "DebugOutput.h"
 
-#include <array>
-#include <chrono>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace bridge {
@@ -22,9 +21,7 @@ constexpr std::u16string_view ListenErrorLine = u"TCPServer侦听异常：";
 
 } // namespace
 
-BridgeServer::BridgeServer(Settings settings) : m_settings(std::move(settings)) {
-    net::StartUp();
-}
+BridgeServer::BridgeServer(Settings settings) : m_settings(std::move(settings)) {}
 
 BridgeServer::~BridgeServer() {
     Stop();
@@ -32,7 +29,7 @@ BridgeServer::~BridgeServer() {
 
 void BridgeServer::Line(std::u16string_view fixedText, std::u16string_view rest) const {
     std::u16string line(fixedText);
-    line += rest;
+    line += text::SingleLine(rest); // error texts may carry a peer's bytes
     if (m_settings.debugOutput)
         m_settings.debugOutput(line);
     else
@@ -42,18 +39,32 @@ void BridgeServer::Line(std::u16string_view fixedText, std::u16string_view rest)
 bool BridgeServer::Start(std::uint16_t& storedPort) {
     if (m_active)
         return true;
+    std::error_code error;
+    // No port cures a socket library that cannot start: said once, not tried 65,536 times.
+    if (!net::StartUp(&error)) {
+        Line(ListenErrorLine, net::ErrorText(error));
+        return false;
+    }
     // A failure that no port cures would repeat on every port: one full round, then give up.
     for (std::uint32_t attempt = 0; attempt <= 0xFFFF; ++attempt) {
-        std::error_code error;
         net::Socket listener = net::Socket::ListenLoopback(storedPort, error);
         if (!error) {
             m_listener = std::move(listener);
             m_active = true;
-            m_listenerThread = std::thread([this] { Listen(); });
+            try {
+                m_listenerThread = std::thread([this] { Listen(); });
+            } catch (const std::system_error& e) {
+                // Nothing would ever accept: the server stays inactive, the port unbound.
+                m_active = false;
+                m_listener = net::Socket();
+                Line(ListenErrorLine, net::ErrorText(e.code()));
+                return false;
+            }
             return true;
         }
         storedPort = static_cast<std::uint16_t>(storedPort + 1);
     }
+    Line(ListenErrorLine, net::ErrorText(error));
     return false;
 }
 
@@ -66,8 +77,9 @@ void BridgeServer::Stop() {
             c->socket.Shutdown();
     };
     dropAll();
-    m_listener.Shutdown();
-    m_listenerThread.join();
+    m_listener.StopAccepting();
+    if (m_listenerThread.joinable())
+        m_listenerThread.join();
     m_listener = net::Socket();
     // The listener may have taken a connection just before it stopped.
     dropAll();
@@ -77,37 +89,64 @@ void BridgeServer::Stop() {
 
 std::size_t BridgeServer::ConnectionCount() const {
     std::lock_guard lock(m_connectionsMutex);
-    return m_connections.size();
+    return m_counted;
+}
+
+void BridgeServer::Uncount(Connection& connection) {
+    if (std::exchange(connection.counted, false))
+        --m_counted;
+}
+
+bool BridgeServer::AtLimit() {
+    if (m_settings.maxConnections == 0 || m_counted < m_settings.maxConnections)
+        return false;
+    // A peer that closed its connection and reconnects at once must not find its old
+    // connection still holding the place: with nothing left to read, it only waits for its
+    // thread to notice the end.
+    for (const std::shared_ptr<Connection>& c : m_connections)
+        if (c->counted && c->socket.ClosedByPeer())
+            Uncount(*c);
+    return m_counted >= m_settings.maxConnections;
 }
 
 void BridgeServer::Listen() {
+    // A run of failures (the process out of descriptors, say) is written once, when it begins.
+    bool failing = false;
+    const auto failed = [&](const std::error_code& error) {
+        if (!std::exchange(failing, true))
+            Line(ListenErrorLine, net::ErrorText(error));
+    };
     while (m_active) {
         std::error_code error;
         net::Socket socket = m_listener.Accept(error);
         if (!m_active)
             return;
         if (error) {
-            Line(ListenErrorLine, net::ErrorText(error));
-            // Out of descriptors, say: give the system a moment rather than spin.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            failed(error);
             continue;
         }
         auto connection = std::make_shared<Connection>(Connection{std::move(socket)});
         {
             std::lock_guard lock(m_connectionsMutex);
-            if (m_settings.maxConnections != 0 && m_connections.size() >= m_settings.maxConnections)
+            if (AtLimit())
                 continue; // closed at once: no reply, no event
             m_connections.push_back(connection);
+            ++m_counted;
             ++m_threads;
         }
         try {
             std::thread([this, connection] { Serve(connection); }).detach();
-        } catch (const std::system_error&) {
+            failing = false;
+        } catch (const std::system_error& e) {
             // No thread to serve it: the connection goes, the server stays.
-            std::lock_guard lock(m_connectionsMutex);
-            m_connections.remove(connection);
-            --m_threads;
-            m_threadsEnded.notify_all();
+            {
+                std::lock_guard lock(m_connectionsMutex);
+                m_connections.remove(connection);
+                Uncount(*connection);
+                --m_threads;
+                m_threadsEnded.notify_all();
+            }
+            failed(e.code());
         }
     }
 }
@@ -126,7 +165,7 @@ void BridgeServer::Serve(std::shared_ptr<Connection> connection) {
         if (!m_active)
             break; // being stopped: the bytes stay unread
         try {
-            if (!Turn(*connection, std::span(buffer.data(), static_cast<std::size_t>(n))))
+            if (!Turn(connection, std::span(buffer.data(), static_cast<std::size_t>(n))))
                 break;
         } catch (const std::u16string& message) {
             failure = message;
@@ -142,7 +181,8 @@ void BridgeServer::Serve(std::shared_ptr<Connection> connection) {
 }
 
 // One message; false when the connection ends after it. A failure is thrown as its message.
-bool BridgeServer::Turn(Connection& connection, std::span<const std::uint8_t> message) {
+bool BridgeServer::Turn(const std::shared_ptr<Connection>& connection,
+                        std::span<const std::uint8_t> message) {
     const Outcome outcome = HandleMessage(m_settings.kind, message, [this] {
         return m_settings.kind == ServerKind::Game ? std::size_t(1) : ConnectionCount();
     });
@@ -150,9 +190,15 @@ bool BridgeServer::Turn(Connection& connection, std::span<const std::uint8_t> me
         m_settings.onAction(outcome.action);
     if (outcome.error)
         throw *outcome.error;
+    if (outcome.close) {
+        // A peer may reconnect the moment it has read the last reply: by then this connection
+        // must have left the count, or the game server would refuse the new one.
+        std::lock_guard lock(m_connectionsMutex);
+        Uncount(*connection);
+    }
     if (!outcome.reply.empty()) {
         std::error_code error;
-        if (!connection.socket.SendAll(outcome.reply.data(), outcome.reply.size(), error))
+        if (!connection->socket.SendAll(outcome.reply.data(), outcome.reply.size(), error))
             throw net::ErrorText(error);
     }
     return !outcome.close;
@@ -163,6 +209,7 @@ void BridgeServer::Ended(const std::shared_ptr<Connection>& connection,
     {
         std::lock_guard lock(m_connectionsMutex);
         m_connections.remove(connection);
+        Uncount(*connection);
     }
     connection->socket.Shutdown();
     Line(m_settings.kind == ServerKind::Game ? GameDisconnectedLine : LauncherDisconnectedLine,

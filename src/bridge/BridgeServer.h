@@ -37,8 +37,9 @@ public:
     BridgeServer& operator=(const BridgeServer&) = delete;
 
     // Listens at `storedPort`, trying the next port up (65535 wraps to 0) while activation fails;
-    // `storedPort` ends at the port it listens on. Nothing when already active. False when no
-    // port would do.
+    // `storedPort` ends at the port it listens on. Nothing when already active. False, with the
+    // server inactive and one listener error line written, when no port would do or the
+    // listener cannot run.
     bool Start(std::uint16_t& storedPort);
     // Drops every connection, stops listening and returns once every connection's thread has
     // ended. Nothing when not active.
@@ -50,12 +51,19 @@ public:
 private:
     struct Connection {
         net::Socket socket;
+        // Whether it takes a place under the connection limit and in "check"'s count. It
+        // stops counting as soon as the server closes it, before its thread has ended.
+        bool counted = true;
     };
     using ConnectionList = std::list<std::shared_ptr<Connection>>;
 
     void Listen();
     void Serve(std::shared_ptr<Connection> connection);
-    bool Turn(Connection& connection, std::span<const std::uint8_t> message);
+    bool Turn(const std::shared_ptr<Connection>& connection, std::span<const std::uint8_t> message);
+    // The connection no longer counts; the caller holds m_connectionsMutex.
+    void Uncount(Connection& connection);
+    // Whether a new connection would pass the limit; the caller holds m_connectionsMutex.
+    bool AtLimit();
     void Ended(const std::shared_ptr<Connection>& connection, const std::u16string* error);
     void Line(std::u16string_view fixedText, std::u16string_view rest) const;
 
@@ -64,9 +72,11 @@ private:
     net::Socket m_listener;
     std::thread m_listenerThread;
 
-    // The live connections; accept, removal, "check" and Stop share this lock.
+    // The live connections; accept, removal, "check" and Stop share this lock. Stop drops every
+    // connection in the list, counted or not.
     mutable std::mutex m_connectionsMutex;
     ConnectionList m_connections;
+    std::size_t m_counted = 0; // connections in the list that count
     std::size_t m_threads = 0; // connection threads still running
     std::condition_variable m_threadsEnded;
 };

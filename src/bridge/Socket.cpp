@@ -2,9 +2,13 @@
 
 namespace bridge::net {
 
-Socket::~Socket() { Close(); }
+Socket::~Socket() {
+    Close();
+}
 
-Socket::Socket(Socket&& other) noexcept : m_handle(other.m_handle) { other.m_handle = Invalid; }
+Socket::Socket(Socket&& other) noexcept : m_handle(other.m_handle) {
+    other.m_handle = Invalid;
+}
 
 Socket& Socket::operator=(Socket&& other) noexcept {
     if (this != &other) {

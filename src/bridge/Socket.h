@@ -20,14 +20,22 @@ public:
 
     // Listens on 127.0.0.1 at `port`; port 0 lets the system choose.
     static Socket ListenLoopback(std::uint16_t port, std::error_code& error);
-    // Waits for the next connection.
+    // Waits for the next connection. When the process has no descriptor left for it, the
+    // waiting connection is still taken and closed at once, so that its peer is not left
+    // waiting for an answer that never comes, and `error` says why.
     Socket Accept(std::error_code& error);
     // Waits for bytes: how many arrived, 0 when the peer has closed, -1 on error.
     std::ptrdiff_t Receive(void* buffer, std::size_t size, std::error_code& error);
     // Writes all of `size` bytes.
     bool SendAll(const void* data, std::size_t size, std::error_code& error);
-    // Ends both directions: pending output is dropped, blocked calls return.
+    // True when the peer has closed the connection and every byte it sent has been read.
+    // Never waits.
+    bool ClosedByPeer() const;
+    // A connection: ends both directions, pending output is dropped, blocked calls return.
     void Shutdown();
+    // A listening socket: a wait in Accept on another thread returns, and so does every later
+    // Accept.
+    void StopAccepting();
 
     bool Valid() const { return m_handle != Invalid; }
     std::uint16_t LocalPort() const;
@@ -49,7 +57,8 @@ private:
 // The system's text for a socket error, for the debug lines.
 std::u16string ErrorText(const std::error_code& error);
 
-// Readies the socket library, where the system needs that; returns false when it cannot.
-bool StartUp();
+// Readies the socket library, where the system needs that; returns false, and why in `failure`,
+// when it cannot.
+bool StartUp(std::error_code* failure = nullptr);
 
 } // namespace bridge::net

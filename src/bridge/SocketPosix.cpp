@@ -3,18 +3,62 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace bridge::net {
 namespace {
+
 std::error_code LastError() {
     return {errno, std::system_category()};
 }
+
+// One descriptor held back for the moment the process has run out: closing it makes room to
+// take a waiting connection and close it at once. Descriptors are counted per process, so one
+// reserve serves every listener.
+class DescriptorReserve {
+public:
+    // Takes the next waiting connection on `listener` and closes it; false when there was no
+    // room even so.
+    bool Shed(int listener) {
+        std::lock_guard lock(m_mutex);
+        if (m_fd < 0)
+            return false;
+        ::close(m_fd);
+        const int taken = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (taken >= 0)
+            ::close(taken);
+        m_fd = Open();
+        return taken >= 0;
+    }
+    void Ensure() {
+        std::lock_guard lock(m_mutex);
+        if (m_fd < 0)
+            m_fd = Open();
+    }
+
+private:
+    static int Open() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+    std::mutex m_mutex;
+    int m_fd = -1;
+};
+
+DescriptorReserve& Reserve() {
+    static DescriptorReserve reserve;
+    return reserve;
+}
+
 } // namespace
 
-bool StartUp() {
+bool StartUp(std::error_code* failure) {
+    if (failure)
+        failure->clear();
     return true;
 }
 
@@ -43,6 +87,7 @@ Socket Socket::ListenLoopback(std::uint16_t port, std::error_code& error) {
         error = LastError();
         return {};
     }
+    Reserve().Ensure();
     error.clear();
     return s;
 }
@@ -54,10 +99,16 @@ Socket Socket::Accept(std::error_code& error) {
             error.clear();
             return Socket(handle);
         }
-        if (errno != EINTR) {
-            error = LastError();
-            return {};
-        }
+        if (errno == EINTR)
+            continue;
+        error = LastError();
+        const bool outOfDescriptors = errno == EMFILE || errno == ENFILE;
+        const bool outOfMemory = errno == ENOBUFS || errno == ENOMEM;
+        // Where the connection stays waiting, the next call would fail at once again: give the
+        // system a moment rather than spin.
+        if (outOfMemory || (outOfDescriptors && !Reserve().Shed(m_handle)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return {};
     }
 }
 
@@ -92,9 +143,19 @@ bool Socket::SendAll(const void* data, std::size_t size, std::error_code& error)
     return true;
 }
 
+bool Socket::ClosedByPeer() const {
+    char byte;
+    return ::recv(m_handle, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 void Socket::Shutdown() {
     if (m_handle != Invalid)
         ::shutdown(m_handle, SHUT_RDWR);
+}
+
+void Socket::StopAccepting() {
+    // On a listening socket this ends a waiting accept with EINVAL.
+    Shutdown();
 }
 
 std::uint16_t Socket::LocalPort() const {

@@ -1,18 +1,27 @@
 // The bridge's sockets on Winsock.
-#include "Socket.h"
-
 #include "AnsiCodePage.h"
-
-#include <winsock2.h>
-#include <ws2tcpip.h>
+#include "Socket.h"
 
 #include <algorithm>
 #include <climits>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 
 namespace bridge::net {
 namespace {
 
-std::error_code LastError() { return {WSAGetLastError(), std::system_category()}; }
+std::error_code LastError() {
+    return {WSAGetLastError(), std::system_category()};
+}
+
+// A reply that the peer has made no room for within this time ends its connection, so that
+// Stop never waits on a peer that stopped reading.
+constexpr DWORD SendTimeoutMs = 5000;
+
+// Sockets are not handed down to programs that the process starts, as on POSIX.
+void KeepFromChildren(SOCKET handle) {
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
+}
 
 sockaddr_in Loopback(std::uint16_t port) {
     sockaddr_in address{};
@@ -24,12 +33,14 @@ sockaddr_in Loopback(std::uint16_t port) {
 
 } // namespace
 
-bool StartUp() {
-    static const bool ready = [] {
+bool StartUp(std::error_code* failure) {
+    static const int result = [] {
         WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        return WSAStartup(MAKEWORD(2, 2), &data);
     }();
-    return ready;
+    if (failure)
+        *failure = std::error_code(result, std::system_category());
+    return result == 0;
 }
 
 void Socket::Close() {
@@ -45,6 +56,7 @@ Socket Socket::ListenLoopback(std::uint16_t port, std::error_code& error) {
         return {};
     }
     Socket s(static_cast<Handle>(handle));
+    KeepFromChildren(handle);
     // No other program may listen on the port beside us, nor we beside it.
     const BOOL on = TRUE;
     ::setsockopt(handle, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on),
@@ -63,8 +75,15 @@ Socket Socket::Accept(std::error_code& error) {
     const SOCKET handle = ::accept(static_cast<SOCKET>(m_handle), nullptr, nullptr);
     if (handle == INVALID_SOCKET) {
         error = LastError();
+        // Where the connection stays waiting, the next call would fail at once again: give the
+        // system a moment rather than spin.
+        if (error.value() == WSAEMFILE || error.value() == WSAENOBUFS)
+            ::Sleep(50);
         return {};
     }
+    KeepFromChildren(handle);
+    ::setsockopt(handle, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&SendTimeoutMs),
+                 sizeof SendTimeoutMs);
     error.clear();
     return Socket(static_cast<Handle>(handle));
 }
@@ -96,17 +115,28 @@ bool Socket::SendAll(const void* data, std::size_t size, std::error_code& error)
     return true;
 }
 
+bool Socket::ClosedByPeer() const {
+    // Readable, and a look at what waits finds the end: the peek cannot block then.
+    WSAPOLLFD p{static_cast<SOCKET>(m_handle), POLLRDNORM, 0};
+    if (::WSAPoll(&p, 1, 0) != 1 || !(p.revents & (POLLRDNORM | POLLHUP)))
+        return false;
+    char byte;
+    return ::recv(static_cast<SOCKET>(m_handle), &byte, 1, MSG_PEEK) == 0;
+}
+
 void Socket::Shutdown() {
     if (m_handle == Invalid)
         return;
-    if (::shutdown(static_cast<SOCKET>(m_handle), SD_BOTH) == 0 ||
-        WSAGetLastError() != WSAENOTCONN) {
-        // A receive that another thread waits in does not end with the shutdown here.
-        ::CancelIoEx(reinterpret_cast<HANDLE>(m_handle), nullptr);
+    ::shutdown(static_cast<SOCKET>(m_handle), SD_BOTH);
+    // A receive or send that another thread waits in does not end with the shutdown here.
+    ::CancelIoEx(reinterpret_cast<HANDLE>(m_handle), nullptr);
+}
+
+void Socket::StopAccepting() {
+    if (m_handle == Invalid)
         return;
-    }
-    // A listening socket: shutting it down does not end a waiting accept here, a connection
-    // does. The listener then sees that it is to stop.
+    // Shutting a listening socket down does not end a waiting accept here; a connection does.
+    // The listener takes it, sees that it is to stop, and closes it.
     const SOCKET waker = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (waker == INVALID_SOCKET)
         return;

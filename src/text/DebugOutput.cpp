@@ -22,15 +22,47 @@ DebugSink SetDebugSink(DebugSink sink) {
     return sink;
 }
 
+std::u16string SingleLine(std::u16string_view text) {
+    const auto isControl = [](char16_t c) {
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    };
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+        if (!isControl(c)) {
+            out += c;
+            continue;
+        }
+        out += u'\\';
+        switch (c) {
+        case u'\n':
+            out += u'n';
+            break;
+        case u'\r':
+            out += u'r';
+            break;
+        case u'\t':
+            out += u't';
+            break;
+        default:
+            out += u'u';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += u"0123456789ABCDEF"[(c >> shift) & 0xF];
+        }
+    }
+    return out;
+}
+
 void DebugOutput(std::u16string_view line) {
+    const std::u16string single = SingleLine(line);
     {
         std::lock_guard lock(sinkMutex);
         if (Sink()) {
-            Sink()(line);
+            Sink()(single);
             return;
         }
     }
-    WriteSystemDebugLine(line);
+    WriteSystemDebugLine(single);
 }
 
 std::u16string LocalDateTimeText() {

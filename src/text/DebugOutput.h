@@ -7,7 +7,13 @@
 // The system debug output: diagnostics written as single lines, never shown to the user.
 namespace text {
 
+// Writes one line. Control characters in it (line breaks among them) are written escaped, so
+// that text from outside never splits a line or hides what follows it.
 void DebugOutput(std::u16string_view line);
+
+// `text` with every control character written visibly: \n, \r and \t as such, any other as
+// \u and four hexadecimal digits. Line and paragraph separators count as control characters.
+std::u16string SingleLine(std::u16string_view text);
 
 // Where lines go instead of the system's debug output; an empty sink restores it. Returns the
 // previous sink. Used by tests that read what was written.

@@ -2,7 +2,9 @@
 
 #include "LoopbackClient.h"
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -155,6 +157,60 @@ TEST_F(BridgeServerTest, GameServerTakesOneConnectionAtATime) {
     EXPECT_EQ(recorder.Count(u"TCP断开连接："), 0);
 }
 
+// The policy exchange on one connection, then "check" on the next, as the page does it: the
+// first connection leaves the game server's one place by the time its answer can be read.
+TEST_F(BridgeServerTest, GameServerTakesTheNextConnectionOnceThePolicyIsAnswered) {
+    auto server = Make(ServerKind::Game);
+    const std::uint16_t port = StartFree(*server);
+    const std::string request("<policy-file-request/>\0", 23);
+    int refused = 0;
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        {
+            LoopbackClient policy;
+            ASSERT_TRUE(policy.Connect(port));
+            ASSERT_TRUE(policy.Send(request));
+            ASSERT_EQ(policy.Receive(112), bridge::PolicyAnswer) << cycle;
+            // Half the cycles reconnect as soon as the answer is read, half once the close
+            // is seen.
+            if (cycle % 2 == 1) {
+                ASSERT_TRUE(policy.WaitClosed()) << cycle;
+            }
+        }
+        LoopbackClient page;
+        ASSERT_TRUE(page.Connect(port));
+        ASSERT_TRUE(page.Send(Utf16(u"check")));
+        refused += page.Receive(7) == "count:1" ? 0 : 1;
+    }
+    EXPECT_EQ(refused, 0);
+}
+
+// A peer that sends and never reads fills both directions until the server's reply blocks;
+// Stop must end that connection all the same.
+TEST_F(BridgeServerTest, StopReturnsWhileAPeerReadsNothing) {
+    auto server = Make(ServerKind::Launcher);
+    const std::uint16_t port = StartFree(*server);
+    LoopbackClient peer;
+    ASSERT_TRUE(peer.Connect(port, 4096));
+    std::atomic<std::size_t> sent{0};
+    std::thread flood([&] {
+        const std::string message = Utf16(std::u16string(8000, u'x'));
+        while (sent < (64u << 20) && peer.Send(message))
+            sent += message.size();
+    });
+    // Stuck: nothing more goes out for a while.
+    for (std::size_t last = 0; last != sent || last == 0;) {
+        last = sent;
+        std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_LT(sent, 64u << 20) << "the server went on reading";
+    auto stopped = std::async(std::launch::async, [&] { server->Stop(); });
+    const bool returned = stopped.wait_for(30s) == std::future_status::ready;
+    peer.Shutdown(); // the flood ends either way
+    flood.join();
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(server->Active());
+}
+
 TEST_F(BridgeServerTest, StopDropsEveryConnectionThenRefuses) {
     auto server = Make(ServerKind::Launcher);
     const std::uint16_t port = StartFree(*server);
@@ -242,6 +298,17 @@ TEST_F(BridgeServerTest, ErrorEndsTheConnectionWithTwoLines) {
     ASSERT_TRUE(next.Connect(port));
     ASSERT_TRUE(next.Send(Utf16(u"check")));
     EXPECT_EQ(next.Receive(7), "count:1");
+}
+
+TEST_F(BridgeServerTest, APeersLineBreaksNeverSplitADebugLine) {
+    auto server = Make(ServerKind::Game);
+    const std::uint16_t port = StartFree(*server);
+    LoopbackClient client;
+    ASSERT_TRUE(client.Connect(port));
+    ASSERT_TRUE(client.Send(Utf16(u"showTip#T#X#\"1\r\nTCP连接成功：forged\"")));
+    ASSERT_TRUE(recorder.WaitFor(u"TCPServer异常：", 1));
+    EXPECT_EQ(recorder.Lines().back(),
+              u"TCPServer异常：'1\\r\\nTCP连接成功：forged' is not a valid integer value");
 }
 
 TEST_F(BridgeServerTest, HttpRequestEndsTheConnectionWithoutReply) {

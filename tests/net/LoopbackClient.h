@@ -15,13 +15,17 @@ public:
     LoopbackClient(const LoopbackClient&) = delete;
     LoopbackClient& operator=(const LoopbackClient&) = delete;
 
-    bool Connect(std::uint16_t port);
+    // A receive buffer of `receiveBuffer` bytes when it is not 0, as a peer that reads little
+    // would have.
+    bool Connect(std::uint16_t port, int receiveBuffer = 0);
     bool Send(std::string_view bytes);
     // Reads until `size` bytes came, the peer closed or the time ran out.
     std::string Receive(std::size_t size, int timeoutMs = 3000);
     // True when the peer closes the connection (or resets it) within the time.
     bool WaitClosed(int timeoutMs = 3000);
     void ShutdownWrite();
+    // Ends both directions; a Send blocked on another thread returns.
+    void Shutdown();
 
 private:
     int m_fd = -1;

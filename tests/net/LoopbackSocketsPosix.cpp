@@ -29,8 +29,10 @@ LoopbackClient::~LoopbackClient() {
         ::close(m_fd);
 }
 
-bool LoopbackClient::Connect(std::uint16_t port) {
+bool LoopbackClient::Connect(std::uint16_t port, int receiveBuffer) {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_fd >= 0 && receiveBuffer > 0)
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     const sockaddr_in a = Loopback(port);
     return m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
 }
@@ -71,4 +73,8 @@ bool LoopbackClient::WaitClosed(int timeoutMs) {
 
 void LoopbackClient::ShutdownWrite() {
     ::shutdown(m_fd, SHUT_WR);
+}
+
+void LoopbackClient::Shutdown() {
+    ::shutdown(m_fd, SHUT_RDWR);
 }

@@ -30,8 +30,11 @@ LoopbackClient::~LoopbackClient() {
         ::closesocket(static_cast<SOCKET>(m_fd));
 }
 
-bool LoopbackClient::Connect(std::uint16_t port) {
+bool LoopbackClient::Connect(std::uint16_t port, int receiveBuffer) {
     m_fd = NewSocket();
+    if (m_fd >= 0 && receiveBuffer > 0)
+        ::setsockopt(static_cast<SOCKET>(m_fd), SOL_SOCKET, SO_RCVBUF,
+                     reinterpret_cast<const char*>(&receiveBuffer), sizeof receiveBuffer);
     const sockaddr_in a = Loopback(port);
     return m_fd >= 0 && ::connect(static_cast<SOCKET>(m_fd), reinterpret_cast<const sockaddr*>(&a),
                                   sizeof a) == 0;
@@ -74,4 +77,8 @@ bool LoopbackClient::WaitClosed(int timeoutMs) {
 
 void LoopbackClient::ShutdownWrite() {
     ::shutdown(static_cast<SOCKET>(m_fd), SD_SEND);
+}
+
+void LoopbackClient::Shutdown() {
+    ::shutdown(static_cast<SOCKET>(m_fd), SD_BOTH);
 }

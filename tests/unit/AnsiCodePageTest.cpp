@@ -39,10 +39,10 @@ TEST(AnsiCodePage, EncodesAndDecodesBothWays) {
 
 TEST(AnsiCodePage, CharactersTheCodePageLacksBecomeQuestionMarks) {
     const std::vector<Case> cases = {
-        {u"\u0E01", "?"},         // Thai
-        {u"x\xD800y", "x?y"},     // a lone high surrogate
-        {u"\xDC00", "?"},         // a lone low surrogate
-        {u"\xD83D", "?"},         // a high surrogate at the very end
+        {u"\u0E01", "?"},     // Thai
+        {u"x\xD800y", "x?y"}, // a lone high surrogate
+        {u"\xDC00", "?"},     // a lone low surrogate
+        {u"\xD83D", "?"},     // a high surrogate at the very end
         {u"http://\u0E01.example/", "http://?.example/"},
     };
     for (const Case& c : cases)
@@ -77,6 +77,30 @@ TEST(DebugOutput, GoesToTheInstalledSinkWhole) {
     text::SetDebugSink(previous);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], u"TCP断开连接：now");
+}
+
+TEST(DebugOutput, ControlCharactersFromOutsideStayOnOneLine) {
+    const struct {
+        std::u16string in, out;
+    } cases[] = {
+        {u"plain 服务器：x", u"plain 服务器：x"},
+        {u"'1\n2' is not a valid integer value", u"'1\\n2' is not a valid integer value"},
+        {u"a\r\nb\tc", u"a\\r\\nb\\tc"},
+        {std::u16string(u"a\0b\x1B[2Jc\x7F", 9), u"a\\u0000b\\u001B[2Jc\\u007F"},
+        {u"x\u0085y\u2028z\u2029", u"x\\u0085y\\u2028z\\u2029"},
+        {u"C:\\dir", u"C:\\dir"}, // a backslash alone is no control character
+    };
+    std::vector<std::u16string> lines;
+    const text::DebugSink previous =
+        text::SetDebugSink([&](std::u16string_view line) { lines.emplace_back(line); });
+    for (const auto& c : cases)
+        text::DebugOutput(c.in);
+    text::SetDebugSink(previous);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], cases[i].out) << i;
+        EXPECT_EQ(text::SingleLine(lines[i]), lines[i]) << i; // escaping twice changes nothing
+    }
 }
 
 TEST(LocalDateTime, IsDateBlankTime) {
