@@ -2,6 +2,7 @@
 
 #include "MicroGameForm.h"
 #include "MicroShowCloseTipForm.h"
+#include "ProcessSetup.h"
 #include "TApplication.h"
 #include "VarnelConfig.h"
 #include "WebEngineBrowser.h"
@@ -34,27 +35,54 @@ StartupOptions ProgramOptions() {
     return options;
 }
 
-int RunApplication(TApplication& app, StartupOptions options) {
-    Application = &app;
-    try {
-        auto* launcher = new TForm1(std::move(options.launcher));
-        Form1 = launcher;
-        app.SetMainForm(launcher);
-        launcher->FormCreate();
-        Form2 = new TForm2(std::move(options.game));
-        Form3 = new TForm3();
-        launcher->show();
-    } catch (const std::exception& e) {
-        app.ShowException(QString::fromLocal8Bit(e.what()));
-        return 0;
-    } catch (...) {
-        app.ShowException(QString());
-        return 0;
-    }
-    app.exec();
-    // The windows go before the application object and the browser profile it owns.
+namespace {
+
+// The windows go before the application object and the browser profile it owns, so that the
+// engine ends the profile with nothing still using it.
+void DeleteWindows() {
     delete std::exchange(Form3, nullptr);
     delete std::exchange(Form2, nullptr);
     delete std::exchange(Form1, nullptr);
+}
+
+} // namespace
+
+int RunApplication(TApplication& app, StartupOptions options) {
+    Application = &app;
+    TForm1* launcher = nullptr;
+    const auto failed = [&](const QString& message) {
+        // The launcher's creation handler may have started its server and timer already:
+        // nothing of the program goes on while the report is up, nor after it.
+        if (launcher) {
+            launcher->Timer1.stop();
+            launcher->StopBridgeServer();
+        }
+        app.ShowException(message);
+        DeleteWindows();
+        return 0;
+    };
+    try {
+        launcher = new TForm1(std::move(options.launcher));
+        Form1 = launcher;
+        app.SetMainForm(launcher);
+        launcher->FormCreate();
+        auto* game = new TForm2(std::move(options.game));
+        Form2 = game;
+        Form3 = new TForm3();
+        // Ended from outside (the session closing, Ctrl+C): the way the launcher's close
+        // button ends it, with the game's server stopped as well. Installed once the browser
+        // engine has started, which sets the signals up its own way when it does.
+        OnEndRequest(launcher, [launcher, game] {
+            game->StopBridgeServer();
+            launcher->GraphicButton5Click();
+        });
+        launcher->show();
+    } catch (const std::exception& e) {
+        return failed(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return failed(QString());
+    }
+    app.exec();
+    DeleteWindows();
     return 0;
 }

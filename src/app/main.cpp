@@ -1,8 +1,10 @@
+#include "ProcessSetup.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "WebEngineBrowser.h"
 
 int main(int argc, char** argv) {
+    RaiseDescriptorLimit();
     browser::PrepareEngine(argc, argv);
     TApplication app(argc, argv);
     StartupOptions options = ProgramOptions();

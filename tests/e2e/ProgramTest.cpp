@@ -1,6 +1,7 @@
 // The real program, as a user starts it: its launcher on the screen with the demo start page,
 // the game window it opens, and its ways out. Screenshots of each go to the build tree.
 #include "DemoServer.h"
+#include "LoopbackClient.h"
 #include "MicroShowCloseTipForm.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -69,13 +71,28 @@ class ProgramTest : public QObject {
     DemoServer* m_site = nullptr;
     QProcess* m_program = nullptr;
 
+    // Starts the program and waits for it to request its start page.
     bool StartProgram() {
+        const qsizetype seen = m_site->Requests().size();
+        delete m_program;
         m_program = new QProcess(this);
         m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_program->start(QStringLiteral(VARNEL_PROGRAM), {});
         return m_program->waitForStarted() && Waited([&] {
-                   return m_site->Requests().contains(QStringLiteral("/portal/start.html"));
+                   return m_site->Requests().indexOf(QStringLiteral("/portal/start.html"), seen) >=
+                          0;
                });
+    }
+    // One message to the launcher's bridge server, which listens on its first port or a few
+    // above it.
+    static bool SendToLauncher(const std::u16string& message) {
+        for (std::uint16_t port = 3581; port < 3591; ++port) {
+            LoopbackClient launcher;
+            if (launcher.Connect(port) && launcher.Send(Utf16(u"check")) &&
+                launcher.Receive(6).rfind("count:", 0) == 0)
+                return launcher.Send(Utf16(message));
+        }
+        return false;
     }
     bool StartPageShown() {
         // The start page's background inside the browser's rectangle.
@@ -155,6 +172,40 @@ private slots:
         QVERIFY(PressKey(QStringLiteral("Return")));
         QVERIFY(m_program->waitForFinished(20000));
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program->exitCode(), 0);
+    }
+
+    // The session ending (SIGTERM, SIGHUP) or Ctrl+C (SIGINT) ends the program as its close
+    // button does: status 0, and the browser profile written to disk, so that a login cookie
+    // set a moment before is there at the next start.
+    void endRequestsFromOutsideEndWithStatusZeroAndKeepTheLogin_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void endRequestsFromOutsideEndWithStatusZeroAndKeepTheLogin() {
+        QFETCH(int, signal);
+        const QString user = QString::fromLatin1(QTest::currentDataTag()).toLower();
+        QVERIFY(StartProgram());
+        // The page logs in: the launcher's page is sent there through its bridge.
+        const QString login = m_site->Origin() + QStringLiteral("/portal/login.html?user=") + user;
+        QVERIFY(SendToLauncher(u"jumpto#client://loadgame|" + login.toStdU16String()));
+        QVERIFY(Waited([&] {
+            return m_site->Targets().contains(QStringLiteral("/portal/logged-in?user=") + user);
+        }));
+        ::kill(static_cast<pid_t>(m_program->processId()), signal);
+        QVERIFY(m_program->waitForFinished(10000));
+        QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program->exitCode(), 0);
+
+        const qsizetype before = m_site->Requests().size();
+        QVERIFY(StartProgram());
+        const qsizetype start =
+            m_site->Requests().indexOf(QStringLiteral("/portal/start.html"), before);
+        QVERIFY(m_site->Cookies().at(start).contains(QStringLiteral("varnel-login=") + user));
+        ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM);
+        QVERIFY(m_program->waitForFinished(10000));
         QCOMPARE(m_program->exitCode(), 0);
     }
 

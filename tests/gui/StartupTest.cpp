@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "FakeBrowser.h"
+#include "LoopbackClient.h"
 #include "MicroGameForm.h"
 #include "TApplication.h"
 #include "TGraphicBtn.h"
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <stdexcept>
 
 namespace {
@@ -105,6 +107,48 @@ private slots:
         CloseNextBox(&text, &icon);
         QCOMPARE(RunApplication(App(), options), 0);
         QCOMPARE(text, QStringLiteral("no engine"));
+    }
+
+    void exceptionAfterTheLauncherStartedStopsItsServerAndTimer() {
+        LauncherBridgePort = FreePortRun(2);
+        StartupOptions options = FakeOptions();
+        options.game.makeBrowser = [](QWidget*) -> browser::WebBrowser* {
+            throw std::runtime_error("no game browser");
+        };
+        bool checked = false;
+        QTimer::singleShot(10, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box && Form1);
+            // While the report is up, nothing of the launcher runs any more.
+            auto* launcher = static_cast<TForm1*>(Form1);
+            QVERIFY(!launcher->IdTCPServer0().Active());
+            QVERIFY(!launcher->Timer1.isActive());
+            checked = true;
+            box->accept();
+        });
+        QCOMPARE(RunApplication(App(), options), 0);
+        QVERIFY(checked);
+        QVERIFY(!Form1 && !Form2 && !Form3);
+        LoopbackClient late;
+        QVERIFY(!late.Connect(LauncherBridgePort));
+    }
+
+    // A session that ends, or Ctrl+C: the program ends as its close button ends it, both
+    // bridge servers stopped.
+    void endRequestFromOutsideStopsBothServersAndReturnsZero() {
+        LauncherBridgePort = FreePortRun(2);
+        GameBridgePort = FreePortRun(2);
+        QTimer::singleShot(0, [&] {
+            Form2->StartGame(1402, u"http://127.0.0.1/game/demo.html");
+            QVERIFY(static_cast<TForm2*>(Form2)->IdTCPServer1().Active());
+            std::raise(SIGTERM);
+        });
+        QCOMPARE(RunApplication(App(), FakeOptions()), 0);
+        QVERIFY(App().IsDestroying());
+        for (const std::uint16_t port : {LauncherBridgePort, GameBridgePort}) {
+            LoopbackClient late;
+            QVERIFY(!late.Connect(port));
+        }
     }
 
     void exceptionInAHandlerIsReportedAndTheLoopGoesOn() {

@@ -38,7 +38,13 @@ void DemoServer::Answer(QTcpSocket* socket) {
         return;
     }
     socket->setProperty("buffered", buffered.mid(end + 4));
-    const QList<QByteArray> requestLine = buffered.left(buffered.indexOf("\r\n")).split(' ');
+    const QList<QByteArray> head = buffered.left(end).split('\n');
+    const QList<QByteArray> requestLine = head.value(0).trimmed().split(' ');
+    QString cookie;
+    for (const QByteArray& line : head.mid(1))
+        if (line.toLower().startsWith("cookie:"))
+            cookie = QString::fromLatin1(line.mid(7).trimmed());
+    m_cookies.append(cookie);
     const QByteArray method = requestLine.value(0);
     const QString path = QUrl::fromPercentEncoding(requestLine.value(1).split('?').value(0));
     m_requests.append(path);

@@ -22,6 +22,8 @@ public:
     // The paths requested so far, in order, and the same with their queries.
     const QStringList& Requests() const { return m_requests; }
     const QStringList& Targets() const { return m_targets; }
+    // The Cookie header of each request, in the same order; empty where it had none.
+    const QStringList& Cookies() const { return m_cookies; }
 
 signals:
     void Served(const QString& path);
@@ -33,4 +35,5 @@ private:
     QTcpServer* m_server;
     QStringList m_requests;
     QStringList m_targets;
+    QStringList m_cookies;
 };
