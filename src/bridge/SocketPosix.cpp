@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -167,7 +168,10 @@ std::uint16_t Socket::LocalPort() const {
 }
 
 std::u16string ErrorText(const std::error_code& error) {
-    return text::FromUtf8(error.message());
+    // Every error here is an errno value, whichever category carries it; strerror_r reads it
+    // without the category's virtual call, which sanitizer builds cannot check across libstdc++.
+    char buffer[256];
+    return text::FromUtf8(::strerror_r(error.value(), buffer, sizeof buffer));
 }
 
 } // namespace bridge::net
