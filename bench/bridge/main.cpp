@@ -142,7 +142,7 @@ double ManyConnections(const Target& t, const std::string& message) {
 int main() {
     std::uint16_t port = FreePortRun(1);
     bridge::BridgeServer bridgeServer(
-        {bridge::ServerKind::Launcher, 0, {}, [](std::u16string_view) {}});
+        {.kind = bridge::ServerKind::Launcher, .debugOutput = [](std::u16string_view) {}});
     if (!bridgeServer.Start(port)) {
         std::fprintf(stderr, "the bridge server did not start\n");
         return 1;

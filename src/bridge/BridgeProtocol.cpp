@@ -124,29 +124,68 @@ std::optional<BalloonIcon> IconOf(std::int32_t number) {
     }
 }
 
-Outcome ShowTipOutcome(const std::vector<std::u16string>& fields) {
+// A field that a command needs and the message lacks fails at `index`, counted from 0 with the
+// command's name.
+Outcome Missing(std::size_t index) {
     Outcome out;
-    ShowTip tip;
-    if (fields.size() > 1)
-        tip.title = fields[1];
-    if (fields.size() > 2)
-        tip.text = fields[2];
-    if (fields.size() < 4) {
-        out.error = OutOfBounds(fields.size());
-    } else if (const std::optional<std::int32_t> number = ParseInteger(fields[3])) {
-        tip.icon = IconOf(*number);
-        tip.show = true;
-    } else {
-        out.error = u"'" + fields[3] + u"' is not a valid integer value";
-    }
-    if (tip.title)
-        out.action = std::move(tip);
+    out.error = OutOfBounds(index);
     return out;
 }
 
-} // namespace
+Outcome JumpToOutcome(FieldReader& arguments) {
+    const std::optional<std::u16string> address = arguments.Next();
+    if (!address)
+        return Missing(1);
+    // The same cut as a load-game address's: the first 18 characters are not looked at.
+    constexpr std::size_t cut = 18;
+    Outcome out;
+    out.action = JumpTo{address->size() > cut ? address->substr(cut) : std::u16string()};
+    return out;
+}
 
-namespace {
+// Title and text are set as they are read, so a message that fails later still sets them.
+Outcome ShowTipOutcome(FieldReader& arguments) {
+    ShowTip tip;
+    Outcome out;
+    const auto fail = [&](std::u16string error) {
+        out.error = std::move(error);
+        if (tip.title)
+            out.action = std::move(tip);
+        return out;
+    };
+    if (!(tip.title = arguments.Next()))
+        return fail(OutOfBounds(1));
+    if (!(tip.text = arguments.Next()))
+        return fail(OutOfBounds(2));
+    const std::optional<std::u16string> icon = arguments.Next();
+    if (!icon)
+        return fail(OutOfBounds(3));
+    const std::optional<std::int32_t> number = ParseInteger(*icon);
+    if (!number)
+        return fail(u"'" + *icon + u"' is not a valid integer value");
+    tip.icon = IconOf(*number);
+    tip.show = true;
+    out.action = std::move(tip);
+    return out;
+}
+
+constexpr ServerTraits LauncherTraits{
+    .maxConnections = 0,
+    .command = u"jumpto",
+    .carryOut = JumpToOutcome,
+    .checkCountsConnections = true,
+    .connectedLine = u"",
+    .disconnectedLine = u"TCP Disconnected：",
+};
+
+constexpr ServerTraits GameTraits{
+    .maxConnections = 1,
+    .command = u"showTip",
+    .carryOut = ShowTipOutcome,
+    .checkCountsConnections = false,
+    .connectedLine = u"TCP连接成功：",
+    .disconnectedLine = u"TCP断开连接：",
+};
 
 // Where an unquoted field that starts at `i` ends: at the first blank, #, U+0000 or the end.
 std::size_t UnquotedFieldEnd(std::u16string_view text, std::size_t i) {
@@ -166,67 +205,60 @@ bool Ended(std::u16string_view text, std::size_t i) {
     return i >= text.size() || text[i] == 0;
 }
 
-// Whether the splitting rule would give any field at all.
-bool HasField(std::u16string_view text) {
-    return !Ended(text, SkipBlanks(text, 0));
-}
-
-// Whether the first field the splitting rule gives is `name`, a word without blanks, #, quotes
-// or U+0000, found without splitting the rest.
-bool FirstFieldIs(std::u16string_view text, std::u16string_view name) {
-    std::size_t i = SkipBlanks(text, 0);
-    if (i < text.size() && text[i] == Quote) {
-        // Quoted: the name, then the end of the text or a closing quote that is not doubled.
-        ++i;
-        const std::size_t close = i + name.size();
-        return text.substr(i, name.size()) == name &&
-               (Ended(text, close) ||
-                (text[close] == Quote && (Ended(text, close + 1) || text[close + 1] != Quote)));
-    }
-    const std::size_t after = i + name.size();
-    return text.substr(i, name.size()) == name &&
-           (Ended(text, after) || IsBlank(text[after]) || text[after] == Delimiter);
-}
-
 } // namespace
+
+FieldReader::FieldReader(std::u16string_view text) : m_text(text), m_at(SkipBlanks(text, 0)) {}
+
+std::optional<std::u16string> FieldReader::Next() {
+    if (std::exchange(m_owesEmptyField, false))
+        return std::u16string();
+    const std::u16string_view text = m_text;
+    std::size_t i = m_at;
+    if (Ended(text, i))
+        return std::nullopt;
+    std::u16string field;
+    if (text[i] == Quote) {
+        ++i;
+        while (!Ended(text, i)) {
+            if (text[i] == Quote) {
+                if (!Ended(text, i + 1) && text[i + 1] == Quote) {
+                    field += Quote;
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            field += text[i++];
+        }
+    } else {
+        const std::size_t start = i;
+        i = UnquotedFieldEnd(text, i);
+        field.assign(text.substr(start, i - start));
+    }
+    i = SkipBlanks(text, i);
+    if (!Ended(text, i) && text[i] == Delimiter) {
+        m_owesEmptyField = Ended(text, i + 1);
+        i = SkipBlanks(text, i + 1);
+    }
+    m_at = i;
+    return field;
+}
 
 std::vector<std::u16string> SplitFields(std::u16string_view text, std::size_t maxFields) {
     std::vector<std::u16string> fields;
-    std::size_t i = SkipBlanks(text, 0);
-    while (!Ended(text, i) && fields.size() < maxFields) {
-        std::u16string field;
-        if (text[i] == Quote) {
-            ++i;
-            while (!Ended(text, i)) {
-                if (text[i] == Quote) {
-                    if (!Ended(text, i + 1) && text[i + 1] == Quote) {
-                        field += Quote;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += text[i++];
-            }
-        } else {
-            const std::size_t start = i;
-            i = UnquotedFieldEnd(text, i);
-            field.assign(text.substr(start, i - start));
-        }
-        fields.push_back(std::move(field));
-        if (fields.size() == maxFields)
+    FieldReader reader(text);
+    while (fields.size() < maxFields) {
+        std::optional<std::u16string> field = reader.Next();
+        if (!field)
             break;
-        i = SkipBlanks(text, i);
-        if (!Ended(text, i) && text[i] == Delimiter) {
-            if (Ended(text, i + 1))
-                fields.emplace_back();
-            i = SkipBlanks(text, i + 1);
-        }
+        fields.push_back(std::move(*field));
     }
-    if (fields.size() > maxFields)
-        fields.resize(maxFields);
     return fields;
+}
+
+const ServerTraits& Traits(ServerKind kind) {
+    return kind == ServerKind::Game ? GameTraits : LauncherTraits;
 }
 
 std::optional<std::int32_t> ParseInteger(std::u16string_view field) {
@@ -286,28 +318,18 @@ Outcome HandleMessage(ServerKind kind, std::span<const std::uint8_t> message,
             u"No mapping for the Unicode character exists in the target multi-byte code page";
         return out;
     }
-    // Only a command is split into fields: most messages are echoed whole.
-    if (!HasField(wide)) {
-        out.error = OutOfBounds(0);
+    FieldReader fields(wide);
+    const std::optional<std::u16string> command = fields.Next();
+    if (!command)
+        return Missing(0);
+    const ServerTraits& traits = Traits(kind);
+    if (*command == u"check") {
+        const std::size_t count = traits.checkCountsConnections ? connectionCount() : 1;
+        out.reply = "count:" + std::to_string(count);
         return out;
     }
-    if (FirstFieldIs(wide, u"check")) {
-        const std::string count = std::to_string(connectionCount());
-        out.reply = "count:" + count;
-        return out;
-    }
-    if (kind == ServerKind::Launcher && FirstFieldIs(wide, u"jumpto")) {
-        const std::vector<std::u16string> fields = SplitFields(wide, 2);
-        if (fields.size() < 2) {
-            out.error = OutOfBounds(1);
-            return out;
-        }
-        constexpr std::size_t cut = 18;
-        out.action = JumpTo{fields[1].size() > cut ? fields[1].substr(cut) : std::u16string()};
-        return out;
-    }
-    if (kind == ServerKind::Game && FirstFieldIs(wide, u"showTip"))
-        return ShowTipOutcome(SplitFields(wide, 4));
+    if (*command == traits.command)
+        return traits.carryOut(fields);
     // The code page keeps no state between characters: the prefix converts on its own.
     static const std::string prefix = text::ToAnsi(text::FromAnsi(EchoPrefix936));
     out.reply = prefix + text::ToAnsi(wide);

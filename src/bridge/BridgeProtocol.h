@@ -51,15 +51,46 @@ struct Outcome {
 // The socket-policy document: 112 bytes, no terminator.
 extern const std::string_view PolicyAnswer;
 
-// Decides one message. `connectionCount` is asked only for "check".
-Outcome HandleMessage(ServerKind kind, std::span<const std::uint8_t> message,
-                      const std::function<std::size_t()>& connectionCount);
+// The splitting rule, read one field at a time: # separates fields, so does a run of blanks
+// (U+0001 to U+0020); a field between double quotes keeps its blanks and #, a doubled quote
+// standing for one; the text ends at its first U+0000. A message is split only as far as its
+// command needs, and the command is the first field this reading gives.
+class FieldReader {
+public:
+    explicit FieldReader(std::u16string_view text);
+    // The next field, or nothing once the text has no more.
+    std::optional<std::u16string> Next();
 
-// The splitting rule: # separates fields, so does a run of blanks (U+0001 to U+0020); a field
-// between double quotes keeps its blanks and #, a doubled quote standing for one; the text ends at
-// its first U+0000. Stops after `maxFields` fields.
+private:
+    std::u16string_view m_text;
+    std::size_t m_at = 0;
+    bool m_owesEmptyField = false; // a # that ends the text stands before one more, empty field
+};
+
+// Every field of `text`, up to `maxFields`.
 std::vector<std::u16string> SplitFields(std::u16string_view text,
                                         std::size_t maxFields = static_cast<std::size_t>(-1));
+
+// What sets the two servers apart, in one table.
+struct ServerTraits {
+    // Connections at a time; a further one is closed at once, unanswered. 0: any number.
+    std::size_t maxConnections;
+    // The server's own command besides "check"; anything else is echoed.
+    std::u16string_view command;
+    // Carries the command out; `arguments` stands after the command's name.
+    Outcome (*carryOut)(FieldReader& arguments);
+    // Whether "check" counts the live connections; otherwise it answers 1.
+    bool checkCountsConnections;
+    // The debug lines of a connection's start (empty: none) and of its end.
+    std::u16string_view connectedLine;
+    std::u16string_view disconnectedLine;
+};
+const ServerTraits& Traits(ServerKind kind);
+
+// Decides one message. `connectionCount` is asked only for "check", and only on a server whose
+// "check" counts.
+Outcome HandleMessage(ServerKind kind, std::span<const std::uint8_t> message,
+                      const std::function<std::size_t()>& connectionCount);
 
 // A whole field read as a signed 32-bit integer: decimal, or hexadecimal after $, x or 0x.
 std::optional<std::int32_t> ParseInteger(std::u16string_view field);

@@ -13,15 +13,13 @@ namespace {
 // The most that one read takes: the connection's receive buffer.
 constexpr std::size_t ReadSize = 32768;
 
-constexpr std::u16string_view ConnectedLine = u"TCP连接成功：";
-constexpr std::u16string_view LauncherDisconnectedLine = u"TCP Disconnected：";
-constexpr std::u16string_view GameDisconnectedLine = u"TCP断开连接：";
 constexpr std::u16string_view ErrorLine = u"TCPServer异常：";
 constexpr std::u16string_view ListenErrorLine = u"TCPServer侦听异常：";
 
 } // namespace
 
-BridgeServer::BridgeServer(Settings settings) : m_settings(std::move(settings)) {}
+BridgeServer::BridgeServer(Settings settings)
+    : m_settings(std::move(settings)), m_traits(Traits(m_settings.kind)) {}
 
 BridgeServer::~BridgeServer() {
     Stop();
@@ -98,7 +96,8 @@ void BridgeServer::Uncount(Connection& connection) {
 }
 
 bool BridgeServer::AtLimit() {
-    if (m_settings.maxConnections == 0 || m_counted < m_settings.maxConnections)
+    const std::size_t limit = m_traits.maxConnections;
+    if (limit == 0 || m_counted < limit)
         return false;
     // A peer that closed its connection and reconnects at once must not find its old
     // connection still holding the place: with nothing left to read, it only waits for its
@@ -106,7 +105,7 @@ bool BridgeServer::AtLimit() {
     for (const std::shared_ptr<Connection>& c : m_connections)
         if (c->counted && c->socket.ClosedByPeer())
             Uncount(*c);
-    return m_counted >= m_settings.maxConnections;
+    return m_counted >= limit;
 }
 
 void BridgeServer::Listen() {
@@ -152,8 +151,8 @@ void BridgeServer::Listen() {
 }
 
 void BridgeServer::Serve(std::shared_ptr<Connection> connection) {
-    if (m_settings.kind == ServerKind::Game)
-        Line(ConnectedLine, text::LocalDateTimeText());
+    if (!m_traits.connectedLine.empty())
+        Line(m_traits.connectedLine, text::LocalDateTimeText());
     std::vector<std::uint8_t> buffer(ReadSize);
     std::u16string failure;
     bool failed = false;
@@ -183,9 +182,8 @@ void BridgeServer::Serve(std::shared_ptr<Connection> connection) {
 // One message; false when the connection ends after it. A failure is thrown as its message.
 bool BridgeServer::Turn(const std::shared_ptr<Connection>& connection,
                         std::span<const std::uint8_t> message) {
-    const Outcome outcome = HandleMessage(m_settings.kind, message, [this] {
-        return m_settings.kind == ServerKind::Game ? std::size_t(1) : ConnectionCount();
-    });
+    const Outcome outcome =
+        HandleMessage(m_settings.kind, message, [this] { return ConnectionCount(); });
     if (!std::holds_alternative<std::monostate>(outcome.action) && m_settings.onAction)
         m_settings.onAction(outcome.action);
     if (outcome.error)
@@ -212,8 +210,7 @@ void BridgeServer::Ended(const std::shared_ptr<Connection>& connection,
         Uncount(*connection);
     }
     connection->socket.Shutdown();
-    Line(m_settings.kind == ServerKind::Game ? GameDisconnectedLine : LauncherDisconnectedLine,
-         text::LocalDateTimeText());
+    Line(m_traits.disconnectedLine, text::LocalDateTimeText());
     if (error)
         Line(ErrorLine, *error);
     // Last: Stop may return, and the server go, as soon as the count reaches zero.

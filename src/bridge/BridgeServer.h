@@ -20,15 +20,14 @@ namespace bridge {
 // with the bridge protocol, and writes its events as debug lines.
 class BridgeServer {
 public:
+    // How a kind of server differs from the other is its traits; these are the window's.
     struct Settings {
         ServerKind kind = ServerKind::Launcher;
-        // Connections at a time; a further one is closed at once. 0: no limit.
-        std::size_t maxConnections = 0;
         // Receives each window action on the connection's thread. It must hand the action on
         // to the window's thread and return without waiting for it.
-        std::function<void(const WindowAction&)> onAction;
+        std::function<void(const WindowAction&)> onAction{};
         // Where the debug lines go.
-        std::function<void(std::u16string_view)> debugOutput;
+        std::function<void(std::u16string_view)> debugOutput{};
     };
 
     explicit BridgeServer(Settings settings);
@@ -68,6 +67,7 @@ private:
     void Line(std::u16string_view fixedText, std::u16string_view rest) const;
 
     const Settings m_settings;
+    const ServerTraits& m_traits;
     std::atomic<bool> m_active{false};
     net::Socket m_listener;
     std::thread m_listenerThread;

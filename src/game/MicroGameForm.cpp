@@ -35,15 +35,13 @@ QString FromCodePage(const char* bytes) {
 
 TForm2::TForm2(GameSettings settings, QWidget* parent)
     : GameForm(parent, Qt::Window | Qt::FramelessWindowHint), ui(new Ui::TForm2),
-      m_server({bridge::ServerKind::Game,
-                1,
-                [this](const bridge::WindowAction& action) {
+      m_server({.kind = bridge::ServerKind::Game,
+                .onAction = [this](const bridge::WindowAction& action) {
                     // On a connection's thread: the balloon shows on the window's, later.
                     const bridge::ShowTip tip = std::get<bridge::ShowTip>(action);
                     QMetaObject::invokeMethod(
                         this, [this, tip] { ShowTip(tip); }, Qt::QueuedConnection);
-                },
-                {}}) {
+                }}) {
     ui->setupUi(this);
     setAutoFillBackground(true);
     QPalette black = palette();

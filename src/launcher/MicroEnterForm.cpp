@@ -23,16 +23,14 @@ constexpr int LauncherHeight = 621;
 TForm1::TForm1(LauncherSettings settings, QWidget* parent)
     : LauncherForm(parent, Qt::Window | Qt::FramelessWindowHint), ui(new Ui::TForm1),
       m_settings(std::move(settings)),
-      m_server({bridge::ServerKind::Launcher,
-                0,
-                [this](const bridge::WindowAction& action) {
+      m_server({.kind = bridge::ServerKind::Launcher,
+                .onAction = [this](const bridge::WindowAction& action) {
                     // On a connection's thread: the navigation happens on the window's, later.
                     const std::u16string address = std::get<bridge::JumpTo>(action).address;
                     QMetaObject::invokeMethod(
                         this, [this, address] { m_browser->Navigate(address); },
                         Qt::QueuedConnection);
-                },
-                {}}) {
+                }}) {
     ui->setupUi(this);
     setFixedSize(LauncherWidth, LauncherHeight);
     QFont tahoma = font();

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bridge::ServerKind kind : {bridge::ServerKind::Launcher, bridge::ServerKind::Game}) {
         const bridge::Outcome o =
             bridge::HandleMessage(kind, message, [] { return std::size_t(7); });
-        const std::u16string_view own = kind == bridge::ServerKind::Game ? u"showTip" : u"jumpto";
+        const std::u16string_view own = bridge::Traits(kind).command;
         if (o.close) { // the policy answer, and only that
             Require(o.reply == bridge::PolicyAnswer && !o.error &&
                     std::holds_alternative<std::monostate>(o.action));

@@ -44,7 +44,6 @@ int main(int argc, char** argv) {
     bridge::BridgeServer::Settings settings;
     settings.kind =
         std::strcmp(argv[1], "game") == 0 ? bridge::ServerKind::Game : bridge::ServerKind::Launcher;
-    settings.maxConnections = settings.kind == bridge::ServerKind::Game ? 1 : 0;
     bool noRoomForThreads = false;
     auto port = static_cast<std::uint16_t>(std::stoul(argv[2]));
     for (int i = 3; i < argc; ++i) {

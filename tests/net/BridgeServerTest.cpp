@@ -64,7 +64,6 @@ protected:
     std::unique_ptr<BridgeServer> Make(ServerKind kind) {
         BridgeServer::Settings s;
         s.kind = kind;
-        s.maxConnections = kind == ServerKind::Game ? 1 : 0;
         s.onAction = [this](const bridge::WindowAction& a) { recorder.Action(a); };
         s.debugOutput = [this](std::u16string_view line) { recorder.Line(line); };
         return std::make_unique<BridgeServer>(std::move(s));
