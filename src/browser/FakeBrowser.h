@@ -20,7 +20,6 @@ public:
     void Stop() override;
     void Refresh() override { calls.push_back(u"refresh"); }
     std::u16string LocationURL() const override { return location; }
-    bool Busy() const override { return busy; }
     void ExecScript(const std::u16string& script) override { scripts.push_back(script); }
     void ClearBodyBorderWidth() override { calls.push_back(u"clear-border"); }
     void ReadTitle(std::function<void(std::optional<std::u16string>)> done) override {
@@ -35,7 +34,6 @@ public:
     std::vector<std::u16string> calls;
     std::vector<std::u16string> scripts;
     std::u16string location;
-    bool busy = false;
     // The top-level document's title; nothing for a document that is not HTML.
     std::optional<std::u16string> title = std::u16string();
     // The next so many navigations fail with an exception.

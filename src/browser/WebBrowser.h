@@ -27,8 +27,6 @@ public:
     virtual void Refresh() = 0;
     // The top-level address.
     virtual std::u16string LocationURL() const = 0;
-    // True while a load is in progress.
-    virtual bool Busy() const = 0;
     // Runs a script in the current top-level document; its result and errors are dropped.
     virtual void ExecScript(const std::u16string& script) = 0;
     // Empties the border width of the top-level document's body, where there is one.

@@ -285,7 +285,6 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& url) {
 void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     const QString address = AddressText(info.url());
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-        m_busy = true;
         // The client's own scheme always answers at once with an empty page: such an address
         // is complete as soon as it starts loading, some tens of milliseconds sooner.
         if (address.isEmpty() && m_requestedText.startsWith(QLatin1String(ClientPrefix))) {
@@ -296,7 +295,6 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
         }
         return;
     }
-    m_busy = false;
     if (std::exchange(m_completedEarly, false) && address.isEmpty())
         return; // raised when it started
     const bool blankEnded = m_blankInFlight && info.url() == QUrl(QLatin1String(BlankPage));

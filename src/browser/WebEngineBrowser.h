@@ -44,7 +44,6 @@ public:
     void Stop() override;
     void Refresh() override;
     std::u16string LocationURL() const override;
-    bool Busy() const override { return m_busy; }
     void ExecScript(const std::u16string& script) override;
     void ClearBodyBorderWidth() override;
     void ReadTitle(std::function<void(std::optional<std::u16string>)> done) override;
@@ -60,7 +59,6 @@ private:
     WindowOpener m_openWindow;
     QWebEngineView* m_view = nullptr;
     BrowserPage* m_page = nullptr;
-    bool m_busy = false;
     // Addresses that a QUrl cannot hold are carried as text: the latest one that the client or
     // the page asked the top-level document to go to, and the one that last completed.
     QString m_requestedText;

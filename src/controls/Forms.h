@@ -49,7 +49,9 @@ public:
     virtual void StartGame(std::int32_t channelId, const std::u16string& url) = 0;
 };
 
-// Set by start-up before each window's constructor body runs; never changed afterwards.
+// Set by start-up: the application object first, then each window as soon as its constructor
+// has returned, so a window's constructor sees the windows made before it and not itself.
+// Cleared when start-up deletes the windows at the end.
 extern ApplicationObject* Application;
 extern LauncherForm* Form1;
 extern GameForm* Form2;

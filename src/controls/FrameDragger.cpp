@@ -87,7 +87,7 @@ bool FrameDragger::Press(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return false;
     const QPoint pos = event->globalPosition().toPoint();
-    const std::optional<int> code = m_hitTest({pos.x(), pos.y()});
+    const std::optional<int> code = HitCodeAt(pos);
     if (!code)
         return false;
     if (*code == frame::HTCAPTION) {
@@ -102,9 +102,14 @@ bool FrameDragger::Press(QMouseEvent* event) {
     return true;
 }
 
+std::optional<int> FrameDragger::HitCodeAt(QPoint screen) const {
+    const QRect r = m_window->frameGeometry();
+    return m_hitTest({screen.x(), screen.y()}, {r.x(), r.y(), r.width(), r.height()});
+}
+
 void FrameDragger::Hover(QMouseEvent* event) {
     const QPoint pos = event->globalPosition().toPoint();
-    const std::optional<int> code = m_hitTest({pos.x(), pos.y()});
+    const std::optional<int> code = HitCodeAt(pos);
     const Qt::Edges edges = code ? EdgesOf(*code) : Qt::Edges{};
     if (edges)
         m_window->setCursor(CursorOf(edges));

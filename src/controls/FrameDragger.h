@@ -17,9 +17,10 @@ class QWidget;
 class FrameDragger : public QObject {
     Q_OBJECT
 public:
-    // The hit test takes a screen position and answers a frame::HitCode, or nothing where the
-    // window's contents take the press.
-    using HitTest = std::function<std::optional<int>(frame::Point screen)>;
+    // The hit test takes a screen position and the window's outer rectangle, and answers a
+    // frame::HitCode, or nothing where the window's contents take the press.
+    using HitTest =
+        std::function<std::optional<int>(frame::Point screen, const frame::WindowRect& window)>;
 
     FrameDragger(QWidget* window, HitTest hitTest);
 
@@ -32,6 +33,7 @@ protected:
 private:
     bool Press(QMouseEvent* event);
     void Hover(QMouseEvent* event);
+    std::optional<int> HitCodeAt(QPoint screen) const;
 
     QWidget* m_window;
     HitTest m_hitTest;

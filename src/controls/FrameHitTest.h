@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
 // Hit testing of the frameless windows: which part of a window the pointer is over, in the
@@ -24,9 +23,8 @@ struct Point {
     int y = 0;
 };
 
-// The screen position packed in a hit-test message: x in the low 16 bits, y in the high 16
-// bits, each signed.
-Point PointFromLParam(std::uint32_t lParam);
+// How far into a window its sizing bands reach, in pixels.
+inline constexpr int BandWidth = 2;
 
 // A window's outer rectangle in screen coordinates, with the bands that both windows share.
 struct WindowRect {
@@ -35,9 +33,9 @@ struct WindowRect {
     int width = 0;
     int height = 0;
 
-    bool RightBand(int x) const { return x >= left + width - 2; }
-    bool BottomBand(int y) const { return y >= top + height - 2; }
-    bool LeftBand(int x) const { return left <= x && x <= left + 2; }
+    bool RightBand(int x) const { return x >= left + width - BandWidth; }
+    bool BottomBand(int y) const { return y >= top + height - BandWidth; }
+    bool LeftBand(int x) const { return left <= x && x <= left + BandWidth; }
     bool Inside(int x, int y, int depth) const {
         return left <= x && x <= left + width && top <= y && y <= top + depth;
     }

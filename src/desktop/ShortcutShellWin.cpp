@@ -1,15 +1,16 @@
 #include "ShortcutShellWin.h"
 
-#include <windows.h>
-
 #include <objidl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <windows.h>
 
 namespace desktop {
 namespace {
 
-std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::u16string& s) {
+    return std::wstring(s.begin(), s.end());
+}
 std::u16string Utf16(const wchar_t* s) {
     const std::wstring w(s);
     return std::u16string(w.begin(), w.end());
@@ -69,7 +70,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<ShortcutShell> SystemShortcutShell() { return std::make_unique<WinShortcutShell>(); }
+std::unique_ptr<ShortcutShell> SystemShortcutShell() {
+    return std::make_unique<WinShortcutShell>();
+}
 
 std::optional<std::u16string> WinShortcutShell::ProgramPath() {
     wchar_t path[MAX_PATH] = {};

@@ -1,12 +1,13 @@
 #include "UrlCacheWinInet.h"
 
 #include <windows.h>
-
 #include <wininet.h>
 
 namespace desktop {
 namespace {
-auto* Info(std::byte* buffer) { return reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer); }
+auto* Info(std::byte* buffer) {
+    return reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer);
+}
 auto* Info(const std::byte* buffer) {
     return reinterpret_cast<const INTERNET_CACHE_ENTRY_INFOW*>(buffer);
 }
@@ -26,7 +27,9 @@ bool WinInetUrlCache::FindNext(Handle handle, std::byte* buffer, std::uint32_t& 
     return found != FALSE;
 }
 
-std::uint32_t WinInetUrlCache::LastError() { return GetLastError(); }
+std::uint32_t WinInetUrlCache::LastError() {
+    return GetLastError();
+}
 
 std::uint32_t WinInetUrlCache::EntryType(const std::byte* entry) {
     return Info(entry)->CacheEntryType;
@@ -36,6 +39,8 @@ void WinInetUrlCache::DeleteEntry(const std::byte* entry) {
     DeleteUrlCacheEntryW(Info(entry)->lpszSourceUrlName);
 }
 
-void WinInetUrlCache::Close(Handle handle) { FindCloseUrlCache(handle); }
+void WinInetUrlCache::Close(Handle handle) {
+    FindCloseUrlCache(handle);
+}
 
 } // namespace desktop

@@ -4,36 +4,19 @@
 
 namespace game {
 
-void FilterMessage(const MessageRecord& msg, bool& handled, FilterHost& host,
-                   void*& cachedActiveObject) {
+void FilterMessage(const MessageRecord& msg, bool& handled, FilterHost& host) {
     if (msg.message == msg::WM_SYSCOMMAND) {
         host.DebugOutput(u"调试");
         return;
     }
     if (msg.message != msg::WM_KEYDOWN)
-        return; // the right-button group and all else pass as they are
+        return;
     if (msg::IsCtrlN(msg.message, msg.wParam, msg.lParam, host.CtrlDown())) {
         handled = true;
         return;
     }
-    if (!host.BrowserExists()) {
-        handled = false;
-    } else {
-        handled = host.IsDialogMessage(msg);
-        if (handled && !host.BrowserBusy()) {
-            if (!cachedActiveObject)
-                cachedActiveObject = host.QueryInPlaceActiveObject();
-            const unsigned key = msg.wParam;
-            if (cachedActiveObject && key != msg::VK_BACK && key != msg::VK_LEFT &&
-                key != msg::VK_RIGHT)
-                host.TranslateAccelerator(cachedActiveObject, msg);
-        }
-    }
+    handled = false; // left to the toolkit's delivery
     switch (msg.wParam) {
-    case msg::VK_RETURN:
-    case msg::VK_ESCAPE:
-        handled = false;
-        break;
     case msg::VK_F5:
         host.RefreshGame();
         handled = true;

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-// The game window's application-wide message filter, apart from the window: Ctrl+N, the dialog
-// and accelerator routing of key-downs into the game browser, and the hot keys F5 and F9.
+// The game window's application-wide message filter, apart from the window: it keeps Ctrl+N
+// from every window and gives the game window its hot keys, F5 and F9.
 namespace game {
 
 // What the filter asks of the window and the platform.
@@ -13,13 +13,6 @@ class FilterHost {
 public:
     virtual ~FilterHost() = default;
     virtual bool CtrlDown() const = 0;
-    virtual bool BrowserExists() const = 0;
-    // The browser's dialog routine: true when it took the message.
-    virtual bool IsDialogMessage(const MessageRecord& msg) = 0;
-    virtual bool BrowserBusy() const = 0;
-    // The browser's in-place active object, or null when the browser gives none.
-    virtual void* QueryInPlaceActiveObject() = 0;
-    virtual void TranslateAccelerator(void* activeObject, const MessageRecord& msg) = 0;
     virtual bool GameStarted() const = 0;
     virtual bool WindowVisible() const = 0;
     virtual void RefreshGame() = 0;
@@ -28,8 +21,13 @@ public:
     virtual void DebugOutput(std::u16string_view line) = 0;
 };
 
-// Decides one message. `cachedActiveObject` is fetched the first time it can be and kept.
-void FilterMessage(const MessageRecord& msg, bool& handled, FilterHost& host,
-                   void*& cachedActiveObject);
+// Decides one message.
+//
+// Keys reach the page by the toolkit's own delivery here, once each. So the routing of a
+// key-down through the browser's dialog routine and its accelerator table, which on Windows
+// delivers the key itself and then reports it handled, comes down to leaving the key to that
+// delivery: every key-down ends unhandled, Enter and Escape included, unless Ctrl+N or a hot
+// key took it. Right clicks and context menus pass as they are.
+void FilterMessage(const MessageRecord& msg, bool& handled, FilterHost& host);
 
 } // namespace game

@@ -2,6 +2,9 @@
 
 namespace game {
 namespace {
+// How far down from the window's top edge a press moves the window in normal mode.
+constexpr int CaptionDepth = 30;
+
 // The product of an integer and the 32-bit factor, formed exactly and cut toward zero.
 int Scaled(int value, float factor) {
     return static_cast<int>(static_cast<double>(value) * static_cast<double>(factor));
@@ -42,8 +45,8 @@ std::optional<int> HitTest(frame::Point p, const frame::WindowRect& w, bool maxM
     const int y = p.y;
     const bool right = w.RightBand(x);
     const bool bottom = w.BottomBand(y);
-    const bool leftEdge = x <= w.left + 2;
-    const bool topEdge = y <= w.top + 2;
+    const bool leftEdge = x <= w.left + frame::BandWidth;
+    const bool topEdge = y <= w.top + frame::BandWidth;
     if (right && bottom)
         return frame::HTBOTTOMRIGHT;
     if (leftEdge && bottom)
@@ -58,9 +61,9 @@ std::optional<int> HitTest(frame::Point p, const frame::WindowRect& w, bool maxM
         return frame::HTBOTTOM;
     if (w.LeftBand(x))
         return frame::HTLEFT;
-    if (w.top < y && y <= w.top + 2)
+    if (w.top < y && y <= w.top + frame::BandWidth)
         return frame::HTTOP;
-    if (w.Inside(x, y, 30))
+    if (w.Inside(x, y, CaptionDepth))
         return frame::HTCAPTION;
     return std::nullopt;
 }

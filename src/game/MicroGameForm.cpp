@@ -1,15 +1,16 @@
 #include "MicroGameForm.h"
 
 #include "AnsiCodePage.h"
+#include "ConfirmBox.h"
 #include "DebugOutput.h"
 #include "FrameDragger.h"
 #include "GameFilter.h"
 #include "GameRules.h"
+#include "InputState.h"
 #include "WindowPlacement.h"
 #include "ui_MicroGameForm.h"
 
-#include <QGuiApplication>
-#include <QMessageBox>
+#include <QApplication>
 #include <QMouseEvent>
 
 std::uint16_t GameBridgePort = 10803;
@@ -70,9 +71,8 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
                                          ui->Panel1, ui->Panel2, ui->Panel3})
         o->installEventFilter(this);
     CentreOnFirstShow(this);
-    m_dragger = new FrameDragger(this, [this](frame::Point p) {
-        const QRect r = frameGeometry();
-        return game::HitTest(p, {r.x(), r.y(), r.width(), r.height()}, MaxMode);
+    m_dragger = new FrameDragger(this, [this](frame::Point p, const frame::WindowRect& r) {
+        return game::HitTest(p, r, MaxMode);
     });
 
     connect(ui->GraphicButton1, &TGraphicButton::OnClick, this, &TForm2::GraphicButton1Click);
@@ -147,57 +147,27 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
-// The filter's view of the window on this platform. Keys reach the page by normal delivery, so
-// the dialog routine only says whether a key belongs to the browser, and no accelerator table
-// needs a key handed to it. A key that the routine took is swallowed only when a hot key used
-// it; otherwise it goes on to the page, once.
+// The filter's view of the window.
 class GameFilterHost : public game::FilterHost {
 public:
     explicit GameFilterHost(TForm2& form) : m_form(form) {}
-
-    bool CtrlDown() const override {
-        return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-    }
-    bool BrowserExists() const override { return m_form.WebBrowser1() != nullptr; }
-    bool IsDialogMessage(const MessageRecord& msg) override {
-        auto* widget = qobject_cast<QWidget*>(msg.target);
-        m_routed = widget && m_form.WebBrowser1()->Widget()->isAncestorOf(widget);
-        return m_routed;
-    }
-    bool BrowserBusy() const override { return m_form.WebBrowser1()->Busy(); }
-    void* QueryInPlaceActiveObject() override { return m_form.WebBrowser1(); }
-    void TranslateAccelerator(void*, const MessageRecord&) override {}
+    bool CtrlDown() const override { return input::CtrlDown(); }
     bool GameStarted() const override { return m_form.GameStarted; }
     bool WindowVisible() const override { return m_form.isVisible(); }
-    void RefreshGame() override {
-        m_hotKey = true;
-        m_form.RefreshGame();
-    }
-    void HideToTray() override {
-        m_hotKey = true;
-        m_form.HideToTray();
-    }
-    void RestoreFromTray() override {
-        m_hotKey = true;
-        m_form.RestoreFromTray();
-    }
+    void RefreshGame() override { m_form.RefreshGame(); }
+    void HideToTray() override { m_form.HideToTray(); }
+    void RestoreFromTray() override { m_form.RestoreFromTray(); }
     void DebugOutput(std::u16string_view line) override { text::DebugOutput(line); }
-
-    bool DeliveredByRouting() const { return m_routed && !m_hotKey; }
 
 private:
     TForm2& m_form;
-    bool m_routed = false;
-    bool m_hotKey = false;
 };
 
 } // namespace
 
 void TForm2::AEMessage(const MessageRecord& msg, bool& handled) {
     GameFilterHost host(*this);
-    game::FilterMessage(msg, handled, host, CachedActiveObject);
-    if (handled && host.DeliveredByRouting())
-        handled = false;
+    game::FilterMessage(msg, handled, host);
 }
 
 void TForm2::StartGame(std::int32_t, const std::u16string& url) {
@@ -239,10 +209,8 @@ void TForm2::GraphicButton6Click() {
 }
 
 void TForm2::GraphicButton1Click() {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("呜呜呜。。。"),
-                    QStringLiteral("亲，确定要退出游戏吗？"), QMessageBox::Yes | QMessageBox::No,
-                    this);
-    if (box.exec() != QMessageBox::Yes)
+    if (!ConfirmYesNo(this, QStringLiteral("呜呜呜。。。"),
+                      QStringLiteral("亲，确定要退出游戏吗？")))
         return;
     m_browser->Stop();
     close(); // not the main window: it only hides

@@ -55,19 +55,21 @@ public:
     int WorkWidth = 0;
     int WorkHeight = 0;
     bool GameStarted = false;
-    // The browser's in-place active object, fetched by the filter once it can be.
-    void* CachedActiveObject = nullptr;
 
-    void FormResize();
+    void FormResize(); // the window changed size: the panels and the browser follow
+    // The browser finished a document: it shows, takes the focus and lends its title.
     void WebBrowser1DocumentComplete();
+    // The title bar's buttons, right to left: close (asks, then ends the program), maximise
+    // (toggles the sizing mode) and minimise; then the strip below them: "隐藏" (hide to the
+    // tray), "刷新(F5)" (refresh the game) and "换服(F9)" (back to the launcher).
     void GraphicButton1Click();
     void GraphicButton2Click() { ApplyWindowMode(2); }
     void GraphicButton3Click() { showMinimized(); }
     void GraphicButton4Click() { HideToTray(); }
     void GraphicButton5Click() { m_browser->Refresh(); }
     void GraphicButton6Click();
-    void TrayIcon1DblClick() { RestoreFromTray(); }
-    void Timer1Timer();
+    void TrayIcon1DblClick() { RestoreFromTray(); } // the tray icon double-clicked
+    void Timer1Timer(); // a tick after the confirmed exit: the second shows the countdown window
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -19,9 +19,9 @@ public:
     explicit TForm3(QWidget* parent = nullptr);
     ~TForm3() override;
 
-    QTimer Timer1;
-    void GraphicButton1Click();
-    void Timer1Timer();
+    QTimer Timer1;              // the countdown's second; never started
+    void GraphicButton1Click(); // the tip's close button: ends the program
+    void Timer1Timer();         // a second of the countdown: the last ends the program
 
 protected:
     void showEvent(QShowEvent* event) override;

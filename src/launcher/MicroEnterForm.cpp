@@ -1,12 +1,12 @@
 #include "MicroEnterForm.h"
 
+#include "ConfirmBox.h"
 #include "FrameDragger.h"
+#include "InputState.h"
 #include "LauncherFilter.h"
 #include "WindowPlacement.h"
 #include "ui_MicroEnterForm.h"
 
-#include <QGuiApplication>
-#include <QMessageBox>
 #include <ctime>
 
 std::int32_t ChannelId = 0;
@@ -59,10 +59,7 @@ TForm1::TForm1(LauncherSettings settings, QWidget* parent)
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
     CentreOnFirstShow(this);
-    m_dragger = new FrameDragger(this, [this](frame::Point p) {
-        const QRect r = frameGeometry();
-        return launcher::HitTest(p, {r.x(), r.y(), r.width(), r.height()});
-    });
+    new FrameDragger(this, launcher::HitTest); // owned by the window
 
     Timer1.setInterval(60000);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
@@ -95,12 +92,9 @@ namespace {
 class LauncherFilterHost : public launcher::FilterHost {
 public:
     explicit LauncherFilterHost(QWidget* browser) : m_browser(browser) {}
-    bool CtrlDown() const override {
-        return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-    }
+    bool CtrlDown() const override { return input::CtrlDown(); }
     bool InsideBrowser(QObject* target) const override {
-        auto* widget = qobject_cast<QWidget*>(target);
-        return widget && m_browser->isAncestorOf(widget);
+        return input::LiesInside(target, m_browser);
     }
 
 private:
@@ -163,10 +157,7 @@ void TForm1::GraphicButton5Click() {
 }
 
 void TForm1::GraphicButton6Click() {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("确认"),
-                    QStringLiteral("确定要清除浏览器缓存？"), QMessageBox::Yes | QMessageBox::No,
-                    this);
-    if (box.exec() != QMessageBox::Yes)
+    if (!ConfirmYesNo(this, QStringLiteral("确认"), QStringLiteral("确定要清除浏览器缓存？")))
         return;
     setCursor(Qt::WaitCursor);
     m_settings.clearUrlCache();

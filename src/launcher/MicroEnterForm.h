@@ -16,7 +16,6 @@
 namespace Ui {
 class TForm1;
 }
-class FrameDragger;
 
 // What the launcher is built with; tests aim it elsewhere.
 struct LauncherSettings {
@@ -62,15 +61,18 @@ public:
     QTimer Timer1;
     std::string ShortcutName;
 
+    // The four link buttons under the browser, left to right: each opens its link (type 1 to
+    // 4) in the user's default web browser.
     void GraphicButton0Click() { OpenLink(1); }
-    void GraphicButton1Click();
     void GraphicButton2Click() { OpenLink(2); }
     void GraphicButton3Click() { OpenLink(3); }
     void GraphicButton4Click() { OpenLink(4); }
-    void GraphicButton5Click();
-    void GraphicButton6Click();
-    void Button1Click();
-    void Timer1Timer();
+    void GraphicButton1Click(); // the minimise button, top right
+    void GraphicButton5Click(); // the close button, top right: ends the program
+    void GraphicButton6Click(); // "clear cache", bottom right: asks, then empties the cache
+    void Button1Click();        // the hidden debug row's button: goes to the address in Edit1
+    void Timer1Timer();         // 60 s after start: the bridge server stops
+    // The browser finished a navigation: a load-game or game-page address hands the game on.
     void WebBrowser1NavigateComplete2(const std::u16string& url);
 
 private:
@@ -80,7 +82,6 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     LauncherSettings m_settings;
     browser::WebBrowser* m_browser;
-    FrameDragger* m_dragger;
     launcher::CacheBuster m_random;
     bridge::BridgeServer m_server;
 };

@@ -169,11 +169,4 @@ TEST(LauncherHitTest, WorksLeftOfAndAboveThePrimaryMonitor) {
         EXPECT_EQ(launcher::HitTest({c.x, c.y}, w), c.expected) << c.x << "," << c.y;
 }
 
-TEST(PointFromLParam, ReadsSigned16BitHalves) {
-    EXPECT_EQ(frame::PointFromLParam(0x00320064).x, 100);
-    EXPECT_EQ(frame::PointFromLParam(0x00320064).y, 50);
-    EXPECT_EQ(frame::PointFromLParam(0xFE0CFA24).x, -1500);
-    EXPECT_EQ(frame::PointFromLParam(0xFE0CFA24).y, -500);
-}
-
 } // namespace

@@ -3,6 +3,7 @@
 #include "Messages.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,34 +68,11 @@ TEST(LauncherFilter, SwallowsCtrlNAndTheRightButtonGroupInsideTheBrowser) {
 class FakeGameHost : public game::FilterHost {
 public:
     bool ctrl = false;
-    bool browser = true;
-    bool busy = false;
     bool started = true;
     bool visible = true;
-    int queriesFailing = 0;
-    int queries = 0;
-    void* activeObject = reinterpret_cast<void*>(0x99);
     std::vector<std::string> calls;
 
     bool CtrlDown() const override { return ctrl; }
-    bool BrowserExists() const override { return browser; }
-    bool IsDialogMessage(const MessageRecord& msg) override {
-        calls.push_back("dialog");
-        return msg.target == InBrowser;
-    }
-    bool BrowserBusy() const override { return busy; }
-    void* QueryInPlaceActiveObject() override {
-        ++queries;
-        if (queriesFailing > 0) {
-            --queriesFailing;
-            return nullptr;
-        }
-        return activeObject;
-    }
-    void TranslateAccelerator(void* object, const MessageRecord& msg) override {
-        EXPECT_EQ(object, activeObject);
-        calls.push_back("accelerator:" + std::to_string(msg.wParam));
-    }
     bool GameStarted() const override { return started; }
     bool WindowVisible() const override { return visible; }
     void RefreshGame() override { calls.push_back("refresh"); }
@@ -108,126 +86,70 @@ public:
 struct GameCase {
     const char* name;
     MessageRecord msg;
-    bool handled;
+    std::optional<bool> handled; // nothing: keeps the value it came with
     std::vector<std::string> calls;
 };
 
-void RunGameCases(FakeGameHost prototype, const std::vector<GameCase>& cases) {
+// Each case twice, `handled` coming in false and true, as the slot may hand it over either way.
+void RunGameCases(const FakeGameHost& prototype, const std::vector<GameCase>& cases) {
     for (const GameCase& c : cases) {
-        FakeGameHost host = prototype;
-        void* cache = nullptr;
-        bool handled = false;
-        game::FilterMessage(c.msg, handled, host, cache);
-        EXPECT_EQ(handled, c.handled) << c.name;
-        EXPECT_EQ(host.calls, c.calls) << c.name;
+        for (const bool before : {false, true}) {
+            FakeGameHost host = prototype;
+            bool handled = before;
+            game::FilterMessage(c.msg, handled, host);
+            EXPECT_EQ(handled, c.handled.value_or(before)) << c.name << ", coming in " << before;
+            EXPECT_EQ(host.calls, c.calls) << c.name;
+        }
     }
 }
 
-TEST(GameFilter, KeyDownsGoThroughDialogAndAcceleratorRouting) {
-    const std::string a = "accelerator:";
-    RunGameCases(
-        FakeGameHost{},
-        {
-            {"letter in the page", Key('A'), true, {"dialog", a + "65"}},
-            {"letter outside the page", Key('A', Elsewhere), false, {"dialog"}},
-            {"Backspace is never translated", Key(msg::VK_BACK), true, {"dialog"}},
-            {"Left is never translated", Key(msg::VK_LEFT), true, {"dialog"}},
-            {"Right is never translated", Key(msg::VK_RIGHT), true, {"dialog"}},
-            {"Up is translated", Key(msg::VK_UP), true, {"dialog", a + "38"}},
-            {"Enter ends unhandled", Key(msg::VK_RETURN), false, {"dialog", a + "13"}},
-            {"Escape ends unhandled", Key(msg::VK_ESCAPE), false, {"dialog", a + "27"}},
-            {"Enter outside the page", Key(msg::VK_RETURN, Elsewhere), false, {"dialog"}},
-            {"F5 refreshes", Key(msg::VK_F5), true, {"dialog", a + "116", "refresh"}},
-            {"F5 outside the page too", Key(msg::VK_F5, Elsewhere), true, {"dialog", "refresh"}},
-            {"F9 hides a shown window", Key(msg::VK_F9), true, {"dialog", a + "120", "hide"}},
-            {"N without Ctrl is routed like any key", Key(msg::KeyN), true, {"dialog", a + "78"}},
-            {"a key release is not a key-down",
-             {InBrowser, msg::WM_KEYUP, 'A', msg::KeyUpBit},
-             false,
-             {}},
-            {"right press passes", {InBrowser, msg::WM_RBUTTONDOWN, 0, 0}, false, {}},
-            {"context menu passes", {InBrowser, msg::WM_CONTEXTMENU, 0, 0}, false, {}},
-            {"system command writes its line",
-             {Elsewhere, msg::WM_SYSCOMMAND, 0xF020, 0},
-             false,
-             {"debug:调试"}},
-        });
+TEST(GameFilter, KeyDownsAreLeftToDeliveryUnlessAHotKeyTakesThem) {
+    RunGameCases(FakeGameHost{},
+                 {
+                     {"letter in the page", Key('A'), false, {}},
+                     {"letter outside the page", Key('A', Elsewhere), false, {}},
+                     {"Backspace", Key(msg::VK_BACK), false, {}},
+                     {"Enter", Key(msg::VK_RETURN), false, {}},
+                     {"Escape", Key(msg::VK_ESCAPE), false, {}},
+                     {"F5 refreshes", Key(msg::VK_F5), true, {"refresh"}},
+                     {"F5 outside the page too", Key(msg::VK_F5, Elsewhere), true, {"refresh"}},
+                     {"F9 hides a shown window", Key(msg::VK_F9), true, {"hide"}},
+                     {"N without Ctrl", Key(msg::KeyN), false, {}},
+                     {"a key release", {InBrowser, msg::WM_KEYUP, 'A', msg::KeyUpBit}, {}, {}},
+                     {"F5 released", {InBrowser, msg::WM_KEYUP, msg::VK_F5, msg::KeyUpBit}, {}, {}},
+                     {"right press passes", {InBrowser, msg::WM_RBUTTONDOWN, 0, 0}, {}, {}},
+                     {"context menu passes", {InBrowser, msg::WM_CONTEXTMENU, 0, 0}, {}, {}},
+                     {"system command writes its line",
+                      {Elsewhere, msg::WM_SYSCOMMAND, 0xF020, 0},
+                      {},
+                      {"debug:调试"}},
+                 });
 }
 
-TEST(GameFilter, CtrlNIsSwallowedAndNeverOfferedToTheBrowser) {
+TEST(GameFilter, CtrlNIsSwallowed) {
     FakeGameHost ctrl;
     ctrl.ctrl = true;
-    RunGameCases(ctrl, {
-                           {"Ctrl+N", Key(msg::KeyN), true, {}},
-                           {"Ctrl+N outside the page", Key(msg::KeyN, Elsewhere), true, {}},
-                           {"Ctrl+N released",
-                            Key(msg::KeyN, InBrowser, true),
-                            true,
-                            {"dialog", "accelerator:78"}},
-                           {"Ctrl+A is routed", Key('A'), true, {"dialog", "accelerator:65"}},
-                       });
+    RunGameCases(ctrl,
+                 {
+                     {"Ctrl+N", Key(msg::KeyN), true, {}},
+                     {"Ctrl+N outside the page", Key(msg::KeyN, Elsewhere), true, {}},
+                     {"Ctrl+N with the release bit", Key(msg::KeyN, InBrowser, true), false, {}},
+                     {"Ctrl+A", Key('A'), false, {}},
+                     {"Ctrl+F5 still refreshes", Key(msg::VK_F5), true, {"refresh"}},
+                 });
 }
 
-TEST(GameFilter, HotKeysDependOnTheGame) {
+TEST(GameFilter, F9DependsOnTheGame) {
     FakeGameHost hidden;
     hidden.visible = false;
-    RunGameCases(
-        hidden,
-        {{"F9 restores a hidden window", Key(msg::VK_F9, Elsewhere), true, {"dialog", "restore"}}});
+    RunGameCases(hidden, {{"F9 restores a hidden window", Key(msg::VK_F9), true, {"restore"}}});
     FakeGameHost notStarted;
     notStarted.started = false;
-    RunGameCases(
-        notStarted,
-        {
-            {"F9 before the first game changes nothing",
-             Key(msg::VK_F9, Elsewhere),
-             false,
-             {"dialog"}},
-            {"F9 before the first game, in the page",
-             Key(msg::VK_F9),
-             true,
-             {"dialog", "accelerator:120"}},
-            {"F5 still refreshes", Key(msg::VK_F5, Elsewhere), true, {"dialog", "refresh"}},
-        });
-}
-
-TEST(GameFilter, BusyBrowserAndMissingBrowser) {
-    FakeGameHost busy;
-    busy.busy = true;
-    RunGameCases(busy, {
-                           {"no accelerator while busy", Key('A'), true, {"dialog"}},
-                           {"F5 while busy", Key(msg::VK_F5), true, {"dialog", "refresh"}},
-                       });
-    FakeGameHost gone;
-    gone.browser = false;
-    RunGameCases(gone, {
-                           {"no browser: unhandled", Key('A'), false, {}},
-                           {"no browser: F5 still", Key(msg::VK_F5), true, {"refresh"}},
-                       });
-}
-
-TEST(GameFilter, ActiveObjectIsFetchedOnceAndRetriedWhileTheQueryFails) {
-    FakeGameHost host;
-    host.queriesFailing = 2;
-    void* cache = nullptr;
-    bool handled = false;
-    game::FilterMessage(Key('A'), handled, host, cache);
-    EXPECT_EQ(cache, nullptr);
-    game::FilterMessage(Key('B'), handled, host, cache);
-    EXPECT_EQ(cache, nullptr);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"dialog", "dialog"})); // nothing to translate
-    game::FilterMessage(Key('C'), handled, host, cache);
-    EXPECT_EQ(cache, host.activeObject);
-    game::FilterMessage(Key('D'), handled, host, cache);
-    game::FilterMessage(Key('E', Elsewhere), handled, host, cache); // not routed: no query
-    EXPECT_EQ(host.queries, 3);
-    EXPECT_EQ(host.calls.back(), "dialog");
-    // While busy the object is neither fetched nor used.
-    FakeGameHost busy;
-    busy.busy = true;
-    void* empty = nullptr;
-    game::FilterMessage(Key('A'), handled, busy, empty);
-    EXPECT_EQ(busy.queries, 0);
+    RunGameCases(notStarted,
+                 {
+                     {"F9 before the first game changes nothing", Key(msg::VK_F9), false, {}},
+                     {"F5 still refreshes", Key(msg::VK_F5), true, {"refresh"}},
+                 });
 }
 
 } // namespace
