@@ -10,6 +10,8 @@ void FakeBrowser::Navigate(const std::u16string& url) {
         throw std::runtime_error("navigation failed");
     }
     calls.push_back(u"navigate:" + url);
+    if (onNavigate)
+        onNavigate();
 }
 
 void FakeBrowser::Stop() {

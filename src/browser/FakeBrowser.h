@@ -38,6 +38,8 @@ public:
     std::optional<std::u16string> title = std::u16string();
     // The next so many navigations fail with an exception.
     int failingNavigations = 0;
+    // Called by each navigation that does not fail, as it is asked for.
+    std::function<void()> onNavigate;
 };
 
 } // namespace browser

@@ -29,14 +29,6 @@ void TGraphicButton::GlyphChanged() {
     update();
 }
 
-TGraphicButton::Skin TGraphicButton::Which(const QPixmap* skin) const {
-    if (skin == &m_skinOver)
-        return Skin::Over;
-    if (skin == &m_skinDown)
-        return Skin::Down;
-    return Skin::Normal;
-}
-
 void TGraphicButton::drawBmp(const QPixmap& skin) {
     m_drawing = &skin;
     repaint();
@@ -49,7 +41,6 @@ void TGraphicButton::paintEvent(QPaintEvent* event) {
         QPainter painter(this);
         painter.drawPixmap(event->rect(), skin);
     }
-    m_shown = Which(&skin);
 }
 
 void TGraphicButton::enterEvent(QEnterEvent*) {

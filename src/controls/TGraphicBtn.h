@@ -12,8 +12,6 @@ class TGraphicButton : public QWidget {
     Q_PROPERTY(QPixmap SkinOver READ SkinOver WRITE setSkinOver)
     Q_PROPERTY(QPixmap SkinDown READ SkinDown WRITE setSkinDown)
 public:
-    enum class Skin { None, Normal, Over, Down };
-
     // A new button is 50 x 50 at (0, 0) and shows nothing until its skins are set.
     explicit TGraphicButton(QWidget* parent = nullptr);
 
@@ -30,9 +28,6 @@ public:
     void setSkinOver(const QPixmap& picture) { SetSkinOver(&picture); }
     void setSkinDown(const QPixmap& picture) { SetSkinDown(&picture); }
 
-    // The skin that the last paint drew.
-    Skin ShownSkin() const { return m_shown; }
-
 signals:
     void OnClick(TGraphicButton* sender);
 
@@ -48,11 +43,9 @@ private:
     // cause shows the normal skin again.
     void drawBmp(const QPixmap& skin);
     void GlyphChanged();
-    Skin Which(const QPixmap* skin) const;
 
     QPixmap m_skinNormal;
     QPixmap m_skinOver;
     QPixmap m_skinDown;
     const QPixmap* m_drawing = nullptr;
-    Skin m_shown = Skin::None;
 };

@@ -38,6 +38,9 @@ bool TrayIcon::Visible() const {
 }
 
 void TrayIcon::ShowBalloonHint() {
+    // A hidden icon has nowhere to show a balloon.
+    if (!m_tray->isVisible())
+        return;
     m_tray->showMessage(m_title, m_text, MessageIconOf(m_icon));
     emit BalloonShown(m_title, m_text, m_icon);
 }

@@ -28,7 +28,7 @@ public:
 
 signals:
     void OnDblClick();
-    // Each balloon as it is shown.
+    // Each balloon as it is shown; none while the icon is hidden.
     void BalloonShown(const QString& title, const QString& text, bridge::BalloonIcon icon);
 
 private:

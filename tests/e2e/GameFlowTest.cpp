@@ -2,6 +2,7 @@
 // loopback: start page, hand-off, game window, back to the launcher, exit.
 #include "DemoServer.h"
 #include "LoopbackClient.h"
+#include "MessageBoxes.h"
 #include "MicroEnterForm.h"
 #include "MicroGameForm.h"
 #include "MicroShowCloseTipForm.h"
@@ -52,15 +53,6 @@ bool Answers(std::uint16_t port) {
 
 bool Refused(std::uint16_t port) {
     return !LoopbackClient().Connect(port);
-}
-
-void AnswerNextBox(QMessageBox::StandardButton button) {
-    QTimer::singleShot(0, [button] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return AnswerNextBox(button);
-        box->button(button)->click();
-    });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "FakeBrowser.h"
 #include "LoopbackClient.h"
+#include "MessageBoxes.h"
+#include "Messages.h"
 #include "MicroGameForm.h"
 #include "MicroShowCloseTipForm.h"
 #include "TGraphicBtn.h"
@@ -9,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 
@@ -16,12 +19,6 @@ using bridge::BalloonIcon;
 using browser::FakeBrowser;
 
 namespace {
-
-struct BoxSeen {
-    QString text, title;
-    QMessageBox::Icon icon = QMessageBox::Critical;
-    QMessageBox::StandardButtons buttons;
-};
 
 struct Balloon {
     QString title;
@@ -38,23 +35,18 @@ class GameWindowTest : public QObject {
     TForm2* m_form = nullptr;
     FakeBrowser* m_browser = nullptr;
     QList<Balloon> m_balloons;
-    BoxSeen m_lastBox;
-
-    // Answers the next modal message box with `button`.
-    void AnswerNextBox(QMessageBox::StandardButton button) {
-        QTimer::singleShot(0, this, [this, button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return AnswerNextBox(button);
-            m_lastBox = {box->text(), box->windowTitle(), box->icon(), box->standardButtons()};
-            box->button(button)->click();
-        });
-    }
+    SeenBox m_lastBox;
 
     template <typename T> T* Child(const char* name) {
         return m_form->findChild<T*>(QLatin1String(name));
     }
     QWidget* Browser() { return m_browser->Widget(); }
+    // The tray icon reports an activation, as the tray host makes it do.
+    void ActivateTray(QSystemTrayIcon::ActivationReason reason) {
+        auto* tray = m_form->TrayIcon1.findChild<QSystemTrayIcon*>();
+        QVERIFY(tray);
+        emit tray->activated(reason);
+    }
     QWidget* Panel2() { return Child<QWidget>("Panel2"); }
 
 private slots:
@@ -378,7 +370,7 @@ private slots:
         m_form->show();
         m_form->StartGame(1402, u"http://g.test/");
         m_browser->calls.clear();
-        AnswerNextBox(QMessageBox::No);
+        AnswerNextBox(QMessageBox::No, &m_lastBox);
         m_form->GraphicButton1Click();
         QVERIFY(m_form->isVisible());
         QVERIFY(m_form->TrayIcon1.Visible());
@@ -393,7 +385,7 @@ private slots:
         m_form->StartGame(1402, u"http://g.test/");
         m_browser->calls.clear();
         ExitTipTicks = 0;
-        AnswerNextBox(QMessageBox::Yes);
+        AnswerNextBox(QMessageBox::Yes, &m_lastBox);
         m_form->GraphicButton1Click();
         QCOMPARE(m_lastBox.text, QStringLiteral("亲，确定要退出游戏吗？"));
         QCOMPARE(m_lastBox.title, QStringLiteral("呜呜呜。。。"));
@@ -414,7 +406,7 @@ private slots:
         m_form->StartGame(1402, u"http://g.test/");
         m_browser->calls.clear();
         m_browser->failingNavigations = 1;
-        AnswerNextBox(QMessageBox::Yes);
+        AnswerNextBox(QMessageBox::Yes, &m_lastBox);
         m_form->GraphicButton1Click();
         QCOMPARE(m_browser->calls, (std::vector<std::u16string>{u"stop", u"navigate:about:blank"}));
         QVERIFY(!m_form->Timer1.isActive()); // the failed step never reached the timer
@@ -427,10 +419,16 @@ private slots:
         m_form->show();
         m_form->StartGame(1402, u"http://g.test/");
         m_browser->failingNavigations = 2;
-        AnswerNextBox(QMessageBox::Yes);
+        AnswerNextBox(QMessageBox::Yes, &m_lastBox);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_form->GraphicButton1Click());
         QVERIFY(m_form->isHidden());
+        // The failure goes to the application's report; the program is neither marked as
+        // ending nor ended, and its loop goes on.
         QCOMPARE(m_app.endProcessCalls, 0);
+        QVERIFY(!m_app.destroying);
+        bool loopWentOn = false;
+        QTimer::singleShot(0, this, [&] { loopWentOn = true; });
+        QTRY_VERIFY(loopWentOn);
     }
 
     void exitTimerShowsTheCountdownWindowOnTheSecondTick() {
@@ -454,18 +452,73 @@ private slots:
         QCOMPARE(m_form->TrayIcon1.BalloonHint().size(), 255);
     }
 
+    // What the tray reports, through the tray icon's own signal: only a double click brings
+    // the game back; a click, a right click or a middle click does nothing.
+    void trayActivations_data() {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("restores");
+        QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true;
+        QTest::newRow("click") << int(QSystemTrayIcon::Trigger) << false;
+        QTest::newRow("right click") << int(QSystemTrayIcon::Context) << false;
+        QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+    }
+    void trayActivations() {
+        QFETCH(int, reason);
+        QFETCH(bool, restores);
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/");
+        m_form->HideToTray();
+        ActivateTray(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+        QCOMPARE(m_form->isVisible(), restores);
+    }
+
+    // After a return to the launcher the icon is hidden: a "showTip" then sets the balloon's
+    // texts, and nobody sees a balloon.
+    void balloonWhileTheIconIsHiddenIsNotShown() {
+        RecordingLauncherForm launcher;
+        Form1 = &launcher;
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/");
+        m_form->GraphicButton6Click();
+        QVERIFY(!m_form->TrayIcon1.Visible());
+        LoopbackClient page;
+        QVERIFY(page.Connect(GameBridgePort));
+        QVERIFY(page.Send(Utf16(u"showTip#Notice#Saved#1")));
+        QTRY_COMPARE(m_form->TrayIcon1.BalloonTitle(), QStringLiteral("Notice"));
+        QCOMPARE(m_form->TrayIcon1.BalloonHint(), QStringLiteral("Saved"));
+        QVERIFY(m_balloons.isEmpty());
+        Form1 = nullptr;
+    }
+
+    // Every start puts the game's filter in the application's slot, the second one too.
+    void eachStartInstallsTheGameFilter() {
+        m_form->show();
+        for (int start = 1; start <= 2; ++start) {
+            m_app.onMessage = nullptr;
+            m_form->StartGame(1402, u"http://g.test/");
+            QCOMPARE(m_app.installs, start);
+            QVERIFY(m_app.onMessage);
+            // The installed filter is the game window's: F9 hides the game.
+            bool handled = false;
+            m_app.onMessage({m_form, msg::WM_KEYDOWN, msg::VK_F9, 0}, handled);
+            QVERIFY(handled);
+            QVERIFY(m_form->isHidden());
+            m_form->show();
+        }
+    }
+
     void restoreFromTray() {
         m_form->show();
         m_form->ApplyWindowMode(0);
         const QRect shown = m_form->geometry();
         // From shown: nothing changes.
-        emit m_form->TrayIcon1.OnDblClick();
+        ActivateTray(QSystemTrayIcon::DoubleClick);
         QVERIFY(m_form->isVisible());
         QCOMPARE(m_form->geometry(), shown);
         QCOMPARE(m_form->windowState(), Qt::WindowNoState);
         // From hidden: back, in the size and mode it had.
         m_form->HideToTray();
-        emit m_form->TrayIcon1.OnDblClick();
+        ActivateTray(QSystemTrayIcon::DoubleClick);
         QVERIFY(m_form->isVisible());
         QCOMPARE(m_form->geometry(), shown);
         // From minimised: the system's maximised state; the window's own mode untouched.

@@ -1,10 +1,10 @@
 #include "TGraphicBtn.h"
 
 #include <QEnterEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-
-using Skin = TGraphicButton::Skin;
 
 namespace {
 
@@ -12,6 +12,22 @@ QPixmap Filled(int w, int h, QColor colour) {
     QPixmap p(w, h);
     p.fill(colour);
     return p;
+}
+
+// The three skins of the fixture, told apart by their colour.
+const QColor Normal(Qt::red);
+const QColor Over(Qt::green);
+const QColor Down(Qt::blue);
+
+// What the screen shows at a point of the button now: the window's own pixels, which keep the
+// last skin drawn until something repaints it.
+QColor Shown(const QWidget* button, QPoint at = QPoint(1, 1)) {
+    const QWidget* window = button->window();
+    const QPoint p = button->mapTo(window, at);
+    return window->screen()
+        ->grabWindow(window->winId(), p.x(), p.y(), 1, 1)
+        .toImage()
+        .pixelColor(0, 0);
 }
 
 // Mouse events at exact positions (QTest reads (0, 0) as "the centre").
@@ -49,9 +65,9 @@ private slots:
         m_host = new QWidget;
         m_host->resize(200, 200);
         m_button = new TGraphicButton(m_host);
-        const QPixmap normal = Filled(40, 30, Qt::red);
-        const QPixmap over = Filled(40, 30, Qt::green);
-        const QPixmap down = Filled(40, 30, Qt::blue);
+        const QPixmap normal = Filled(40, 30, Normal);
+        const QPixmap over = Filled(40, 30, Over);
+        const QPixmap down = Filled(40, 30, Down);
         m_button->SetSkinNormal(&normal);
         m_button->SetSkinOver(&over);
         m_button->SetSkinDown(&down);
@@ -63,32 +79,39 @@ private slots:
 
     void newButtonIs50By50AtOriginAndShowsNothing() {
         QWidget host;
+        host.resize(100, 100);
+        host.setAutoFillBackground(true);
+        QPalette yellow;
+        yellow.setColor(QPalette::Window, Qt::yellow);
+        host.setPalette(yellow);
         TGraphicButton button(&host);
         QCOMPARE(button.geometry(), QRect(0, 0, 50, 50));
         QVERIFY(button.SkinNormal().isNull());
-        QCOMPARE(button.ShownSkin(), Skin::None);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(Shown(&button, QPoint(25, 25)), QColor(Qt::yellow));
     }
 
     void leftPressAndReleaseInsideClicksOnceAfterOverIsDrawn() {
-        Skin atClick = Skin::None;
+        QColor atClick;
         QList<TGraphicButton*> senders;
         connect(m_button, &TGraphicButton::OnClick, this, [&](TGraphicButton* sender) {
             senders.append(sender);
-            atClick = m_button->ShownSkin();
+            atClick = Shown(m_button);
         });
         Press(m_button, Qt::LeftButton, QPoint(5, 5));
-        QCOMPARE(m_button->ShownSkin(), Skin::Down);
+        QCOMPARE(Shown(m_button), Down);
         Release(m_button, Qt::LeftButton, QPoint(5, 5));
         QCOMPARE(senders, QList<TGraphicButton*>{m_button});
-        QCOMPARE(atClick, Skin::Over);
+        QCOMPARE(atClick, Over);
     }
 
     void enterAndLeaveDrawOverThenNormal() {
         Enter();
-        QCOMPARE(m_button->ShownSkin(), Skin::Over);
+        QCOMPARE(Shown(m_button), Over);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(m_button, &leave);
-        QCOMPARE(m_button->ShownSkin(), Skin::Normal);
+        QCOMPARE(Shown(m_button), Normal);
     }
 
     void releaseRule_data() {
@@ -116,9 +139,9 @@ private slots:
         const auto mouseButton = static_cast<Qt::MouseButton>(button);
         Press(m_button, mouseButton, QPoint(5, 5));
         // Only the left button draws the pressed skin; the others draw nothing.
-        QCOMPARE(m_button->ShownSkin(), mouseButton == Qt::LeftButton ? Skin::Down : Skin::Over);
+        QCOMPARE(Shown(m_button), mouseButton == Qt::LeftButton ? Down : Over);
         Release(m_button, mouseButton, release);
-        QCOMPARE(m_button->ShownSkin(), Skin::Over); // whatever the button and place
+        QCOMPARE(Shown(m_button), Over); // whatever the button and place
         QCOMPARE(spy.count(), clicks);
     }
 
@@ -127,7 +150,7 @@ private slots:
         // What the window system delivers: press, release, double click, release.
         Click(m_button, QPoint(5, 5));
         Send(m_button, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(5, 5));
-        QCOMPARE(m_button->ShownSkin(), Skin::Down);
+        QCOMPARE(Shown(m_button), Down);
         Release(m_button, Qt::LeftButton, QPoint(5, 5));
         QCOMPARE(spy.count(), 2);
     }
@@ -166,21 +189,39 @@ private slots:
 
     void onlyANewNormalSkinRepaints() {
         Enter();
-        QCOMPARE(m_button->ShownSkin(), Skin::Over);
+        QCOMPARE(Shown(m_button), Over);
         const QPixmap other = Filled(40, 30, Qt::cyan);
         m_button->SetSkinOver(&other);
         m_button->SetSkinDown(&other);
         QCoreApplication::processEvents();
-        QCOMPARE(m_button->ShownSkin(), Skin::Over);
+        QCOMPARE(Shown(m_button), Over);
         m_button->SetSkinNormal(&other);
-        QTRY_COMPARE(m_button->ShownSkin(), Skin::Normal);
+        QTRY_COMPARE(Shown(m_button), QColor(Qt::cyan));
     }
 
     void skinIsStretchedOverTheButton() {
+        // Four quarters: drawn at twice its size, each quarter covers a quarter of the button;
+        // drawn once at its own size, or tiled, the button's quarters would not match them.
+        QPixmap quarters = Filled(40, 30, Qt::red);
+        {
+            QPainter p(&quarters);
+            p.fillRect(20, 0, 20, 15, Qt::green);
+            p.fillRect(0, 15, 20, 15, Qt::blue);
+            p.fillRect(20, 15, 20, 15, Qt::yellow);
+        }
+        m_button->SetSkinNormal(&quarters);
         m_button->resize(80, 60);
         const QImage shot = m_button->grab().toImage();
-        QCOMPARE(shot.pixelColor(79, 59), QColor(Qt::red));
-        QCOMPARE(shot.pixelColor(0, 0), QColor(Qt::red));
+        const struct {
+            QPoint at;
+            QColor colour;
+        } expected[] = {
+            {{0, 0}, Qt::red},      {{39, 29}, Qt::red},    {{41, 0}, Qt::green},
+            {{79, 29}, Qt::green},  {{0, 31}, Qt::blue},    {{39, 59}, Qt::blue},
+            {{41, 31}, Qt::yellow}, {{79, 59}, Qt::yellow},
+        };
+        for (const auto& e : expected)
+            QCOMPARE(shot.pixelColor(e.at), e.colour);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "FakeBrowser.h"
 #include "LoopbackClient.h"
+#include "MessageBoxes.h"
 #include "MicroEnterForm.h"
 #include "TGraphicBtn.h"
 #include "TestDoubles.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using browser::FakeBrowser;
@@ -22,23 +24,6 @@ const launcher::Endpoints Hosts{u"http://start.test", u"http://links.test",
 
 QString Q(const std::u16string& s) {
     return QString::fromStdU16String(s);
-}
-
-// Answers the next modal message box with `button`, and remembers what it showed.
-struct BoxAnswer {
-    QString text, title;
-    QMessageBox::Icon icon = QMessageBox::Critical;
-    QMessageBox::StandardButtons buttons;
-    bool seen = false;
-};
-void AnswerNextBox(QMessageBox::StandardButton button, BoxAnswer* seen) {
-    QTimer::singleShot(0, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return AnswerNextBox(button, seen);
-        *seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons(), true};
-        box->button(button)->click();
-    });
 }
 
 } // namespace
@@ -338,22 +323,37 @@ private slots:
                  QStringList{QStringLiteral("navigate:client://loadgame|http://g.test/ x")});
     }
 
+    // Each link button, clicked as the user clicks it, opens the link of its own type.
+    void linkButtonsOpenTheirRedirectUrls_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("type");
+        QTest::newRow("GraphicButton0") << QStringLiteral("GraphicButton0") << 1;
+        QTest::newRow("GraphicButton2") << QStringLiteral("GraphicButton2") << 2;
+        QTest::newRow("GraphicButton3") << QStringLiteral("GraphicButton3") << 3;
+        QTest::newRow("GraphicButton4") << QStringLiteral("GraphicButton4") << 4;
+    }
     void linkButtonsOpenTheirRedirectUrls() {
+        QFETCH(QString, button);
+        QFETCH(int, type);
         Build(1402);
         m_form->FormCreate();
-        m_form->GraphicButton0Click();
-        m_form->GraphicButton2Click();
-        m_form->GraphicButton3Click();
-        m_form->GraphicButton4Click();
-        QCOMPARE(m_opened.size(), 4);
-        for (int type = 1; type <= 4; ++type) {
-            const QRegularExpression shape(
-                QStringLiteral("^http://links\\.test/publish/hot_update/url_redirect/jump1402\\."
-                               "html\\?type=%1&ver=(0|[1-9][0-9]{0,4})$")
-                    .arg(type));
-            QVERIFY2(shape.match(m_opened[type - 1]).hasMatch(), qPrintable(m_opened[type - 1]));
-        }
-        // Drawn from one sequence: the four cache busters are not all the same.
+        m_form->show();
+        auto* widget = m_form->findChild<TGraphicButton*>(button);
+        QVERIFY(widget);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(m_opened.size(), 1);
+        const QRegularExpression shape(
+            QStringLiteral("^http://links\\.test/publish/hot_update/url_redirect/jump1402\\."
+                           "html\\?type=%1&ver=(0|[1-9][0-9]{0,4})$")
+                .arg(type));
+        QVERIFY2(shape.match(m_opened[0]).hasMatch(), qPrintable(m_opened[0]));
+    }
+
+    void linkCacheBustersComeFromOneSequence() {
+        Build(1402);
+        m_form->FormCreate();
+        for (int i = 0; i < 4; ++i)
+            m_form->GraphicButton0Click();
         QStringList busters;
         for (const QString& url : m_opened)
             busters.append(url.section(QLatin1Char('='), -1));
@@ -372,7 +372,7 @@ private slots:
         QFETCH(int, purges);
         Build(1402);
         m_form->show();
-        BoxAnswer box;
+        SeenBox box;
         AnswerNextBox(static_cast<QMessageBox::StandardButton>(answer), &box);
         m_form->GraphicButton6Click();
         QVERIFY(box.seen);
@@ -389,7 +389,7 @@ private slots:
         m_form->show();
         Qt::CursorShape during = Qt::ArrowCursor;
         m_onPurge = [&] { during = m_form->cursor().shape(); };
-        BoxAnswer box;
+        SeenBox box;
         AnswerNextBox(QMessageBox::Yes, &box);
         m_form->GraphicButton6Click();
         QCOMPARE(during, Qt::WaitCursor);
@@ -435,10 +435,13 @@ private slots:
         Build(1402);
         m_form->FormCreate();
         m_browser->calls.clear();
+        QThread* navigatedOn = nullptr;
+        m_browser->onNavigate = [&] { navigatedOn = QThread::currentThread(); };
         LoopbackClient page;
         QVERIFY(page.Connect(LauncherBridgePort));
         QVERIFY(page.Send(Utf16(u"jumpto#client://loadgame|http://g.test/x")));
         QTRY_COMPARE(Calls(), QStringList{QStringLiteral("navigate:http://g.test/x")});
+        QCOMPARE(navigatedOn, m_form->thread());
     }
 
     void handOffAndCloseStopTheBridge() {

@@ -2,6 +2,7 @@
 
 #include "FakeBrowser.h"
 #include "LoopbackClient.h"
+#include "MessageBoxes.h"
 #include "MicroGameForm.h"
 #include "TApplication.h"
 #include "TGraphicBtn.h"
@@ -23,18 +24,6 @@ StartupOptions FakeOptions() {
     options.game.makeBrowser = options.launcher.makeBrowser;
     options.game.workArea = QSize(1920, 1040);
     return options;
-}
-
-// Closes the next modal message box and keeps its text.
-void CloseNextBox(QString* text, QMessageBox::Icon* icon) {
-    QTimer::singleShot(10, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return CloseNextBox(text, icon);
-        *text = box->text();
-        *icon = box->icon();
-        box->accept();
-    });
 }
 
 void HideAll() {
@@ -89,12 +78,13 @@ private slots:
     void nonExceptionThrownAtStartUpShowsAnEmptyMessage() {
         StartupOptions options = FakeOptions();
         options.game.makeBrowser = [](QWidget*) -> browser::WebBrowser* { throw 42; };
-        QString text = QStringLiteral("unset");
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        CloseNextBox(&text, &icon);
+        SeenBox box;
+        box.text = QStringLiteral("unset");
+        AnswerNextBox(QMessageBox::Ok, &box);
         QCOMPARE(RunApplication(App(), options), 0);
-        QCOMPARE(text, QString());
-        QCOMPARE(icon, QMessageBox::Critical);
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QString());
+        QCOMPARE(box.icon, QMessageBox::Critical);
     }
 
     void exceptionAtStartUpShowsItsMessage() {
@@ -102,11 +92,10 @@ private slots:
         options.launcher.makeBrowser = [](QWidget*) -> browser::WebBrowser* {
             throw std::runtime_error("no engine");
         };
-        QString text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        CloseNextBox(&text, &icon);
+        SeenBox box;
+        AnswerNextBox(QMessageBox::Ok, &box);
         QCOMPARE(RunApplication(App(), options), 0);
-        QCOMPARE(text, QStringLiteral("no engine"));
+        QCOMPARE(box.text, QStringLiteral("no engine"));
     }
 
     void exceptionAfterTheLauncherStartedStopsItsServerAndTimer() {
@@ -160,11 +149,10 @@ private slots:
                 return QObject::event(e);
             }
         } thrower;
-        QString text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        CloseNextBox(&text, &icon);
+        SeenBox box;
+        AnswerNextBox(QMessageBox::Ok, &box);
         QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-        QTRY_COMPARE(text, QStringLiteral("handler failed"));
+        QTRY_COMPARE(box.text, QStringLiteral("handler failed"));
         bool stillRunning = false;
         QTimer::singleShot(0, [&] { stillRunning = true; });
         QTRY_VERIFY(stillRunning);
