@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         Require(!fields.empty());
         if (fields[0] == u"check") {
-            Require(o.reply == "count:7" && std::holds_alternative<std::monostate>(o.action));
+            // The game server counts its one connection without asking.
+            const char* count = bridge::Traits(kind).checkCountsConnections ? "count:7" : "count:1";
+            Require(o.reply == count && std::holds_alternative<std::monostate>(o.action));
         } else if (fields[0] == own) {
             // The server's own command acts and answers nothing: never an echo.
             Require(o.reply.empty() && !std::holds_alternative<std::monostate>(o.action));
