@@ -42,10 +42,10 @@ using WindowAction = std::variant<std::monostate, JumpTo, ShowTip>;
 
 // What to do with one message.
 struct Outcome {
-    std::string reply;                   // bytes to write as they are; empty: nothing
-    bool close = false;                  // close the connection after the reply
-    WindowAction action;                 // to hand to the window's thread
-    std::optional<std::u16string> error; // the connection ends with this error, nothing sent
+    std::string reply{};                   // bytes to write as they are; empty: nothing
+    bool close = false;                    // close the connection after the reply
+    WindowAction action{};                 // to hand to the window's thread
+    std::optional<std::u16string> error{}; // the connection ends with this error, nothing sent
 };
 
 // The socket-policy document: 112 bytes, no terminator.

@@ -13,6 +13,9 @@ namespace {
 // The most that one read takes: the connection's receive buffer.
 constexpr std::size_t ReadSize = 32768;
 
+// What the page's channel answers while the server does not listen, as a connection would be.
+constexpr std::u16string_view RefusedError = u"Connection refused";
+
 constexpr std::u16string_view ErrorLine = u"TCPServer异常：";
 constexpr std::u16string_view ListenErrorLine = u"TCPServer侦听异常：";
 
@@ -182,10 +185,7 @@ void BridgeServer::Serve(std::shared_ptr<Connection> connection) {
 // One message; false when the connection ends after it. A failure is thrown as its message.
 bool BridgeServer::Turn(const std::shared_ptr<Connection>& connection,
                         std::span<const std::uint8_t> message) {
-    const Outcome outcome =
-        HandleMessage(m_settings.kind, message, [this] { return ConnectionCount(); });
-    if (!std::holds_alternative<std::monostate>(outcome.action) && m_settings.onAction)
-        m_settings.onAction(outcome.action);
+    const Outcome outcome = Decide(message, 0);
     if (outcome.error)
         throw *outcome.error;
     if (outcome.close) {
@@ -200,6 +200,20 @@ bool BridgeServer::Turn(const std::shared_ptr<Connection>& connection,
             throw net::ErrorText(error);
     }
     return !outcome.close;
+}
+
+Outcome BridgeServer::Decide(std::span<const std::uint8_t> message, std::size_t others) {
+    Outcome outcome =
+        HandleMessage(m_settings.kind, message, [&] { return ConnectionCount() + others; });
+    if (!std::holds_alternative<std::monostate>(outcome.action) && m_settings.onAction)
+        m_settings.onAction(outcome.action);
+    return outcome;
+}
+
+Outcome BridgeServer::Ask(std::span<const std::uint8_t> message) {
+    if (!m_active)
+        return {.error = std::u16string(RefusedError)};
+    return Decide(message, 1);
 }
 
 void BridgeServer::Ended(const std::shared_ptr<Connection>& connection,

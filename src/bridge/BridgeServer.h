@@ -44,6 +44,12 @@ public:
     // ended. Nothing when not active.
     void Stop();
 
+    // One message from the page shown in the server's window, through the page's channel rather
+    // than a connection: decided as a connection's message would be, window actions handed on
+    // the same way. "check" counts the page as one connection besides the live ones. While the
+    // server is not active the answer is the error of a refused connection.
+    Outcome Ask(std::span<const std::uint8_t> message);
+
     bool Active() const { return m_active; }
     std::size_t ConnectionCount() const;
 
@@ -59,6 +65,9 @@ private:
     void Listen();
     void Serve(std::shared_ptr<Connection> connection);
     bool Turn(const std::shared_ptr<Connection>& connection, std::span<const std::uint8_t> message);
+    // Decides a message from one asker besides the `others` live connections, and hands its
+    // window action on.
+    Outcome Decide(std::span<const std::uint8_t> message, std::size_t others);
     // The connection no longer counts; the caller holds m_connectionsMutex.
     void Uncount(Connection& connection);
     // Whether a new connection would pass the limit; the caller holds m_connectionsMutex.

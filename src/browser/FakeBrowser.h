@@ -25,6 +25,7 @@ public:
     void ReadTitle(std::function<void(std::optional<std::u16string>)> done) override {
         done(title);
     }
+    void SetPageChannel(PageChannel channel) override { pageChannel = std::move(channel); }
 
     // Completes a navigation: the location becomes `url` for a top-level one, then the window's
     // handlers run.
@@ -38,6 +39,8 @@ public:
     std::optional<std::u16string> title = std::u16string();
     // The next so many navigations fail with an exception.
     int failingNavigations = 0;
+    // What the window gave the page to talk to it through.
+    PageChannel pageChannel;
     // Called by each navigation that does not fail, as it is asked for.
     std::function<void()> onNavigate;
 };

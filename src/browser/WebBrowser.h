@@ -8,6 +8,18 @@ class QWidget;
 
 namespace browser {
 
+// What one message of the page's channel comes to: the bytes that a peer of the window's bridge
+// server would receive, their text read in the code page, and whether the connection would close
+// after them; or the error that would have ended the connection.
+struct PageAnswer {
+    std::string reply;
+    std::u16string replyText;
+    bool closed = false;
+    std::optional<std::u16string> error;
+};
+// Answers one message (its bytes) of the page's channel, on the window's thread.
+using PageChannel = std::function<PageAnswer(const std::string& message)>;
+
 // What the windows need of their embedded browser. Addresses travel as text, never as parsed
 // URLs: a load-game address such as "client://loadgame|http://..." must reach the navigation
 // handlers exactly as the page wrote it.
@@ -34,6 +46,11 @@ public:
     // Hands over the top-level document's title, or nothing when it is not an HTML document.
     // The answer may come later, on the same thread.
     virtual void ReadTitle(std::function<void(std::optional<std::u16string>)> done) = 0;
+
+    // Gives the top-level documents shown here a channel to `channel`: their script sends a
+    // message with varnelBridge.send and gets the answer back. Sub-frames and pages shown
+    // anywhere else get nothing.
+    virtual void SetPageChannel(PageChannel channel) = 0;
 
     // Fired for every completed navigation, frames included, with the address that completed.
     void SetOnNavigateComplete2(NavigateCompleteHandler handler) {

@@ -1,5 +1,7 @@
 #include "WebEngineBrowser.h"
 
+#include "PageChannelHost.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -189,6 +191,8 @@ BrowserPage* WebEngineBrowser::Page() {
         [this](QChar kind, const QString& url) { OnPageReport(kind, url); }, m_openWindow);
     layout()->addWidget(m_view);
     m_view->setPage(m_page);
+    if (m_pageChannel)
+        PageChannelHost::Install(m_page, std::move(m_pageChannel));
     setFocusProxy(m_view);
     connect(m_page, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
@@ -271,6 +275,13 @@ void WebEngineBrowser::ReadTitle(std::function<void(std::optional<std::u16string
             else
                 done(std::nullopt);
         });
+}
+
+void WebEngineBrowser::SetPageChannel(PageChannel channel) {
+    if (m_page)
+        PageChannelHost::Install(m_page, std::move(channel));
+    else
+        m_pageChannel = std::move(channel);
 }
 
 void WebEngineBrowser::OnPageReport(QChar kind, const QString& url) {

@@ -47,6 +47,7 @@ public:
     void ExecScript(const std::u16string& script) override;
     void ClearBodyBorderWidth() override;
     void ReadTitle(std::function<void(std::optional<std::u16string>)> done) override;
+    void SetPageChannel(PageChannel channel) override;
 
     QWebEngineView* View();
 
@@ -57,6 +58,7 @@ private:
     void OnPageReport(QChar kind, const QString& url);
 
     WindowOpener m_openWindow;
+    PageChannel m_pageChannel; // installed with the page
     QWebEngineView* m_view = nullptr;
     BrowserPage* m_page = nullptr;
     // Addresses that a QUrl cannot hold are carried as text: the latest one that the client or

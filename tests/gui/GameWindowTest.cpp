@@ -1,3 +1,4 @@
+#include "AnsiCodePage.h"
 #include "FakeBrowser.h"
 #include "LoopbackClient.h"
 #include "MessageBoxes.h"
@@ -488,6 +489,40 @@ private slots:
         QCOMPARE(m_form->TrayIcon1.BalloonHint(), QStringLiteral("Saved"));
         QVERIFY(m_balloons.isEmpty());
         Form1 = nullptr;
+    }
+
+    // The page's channel and a connection to the game server answer each message with the same
+    // bytes; the policy answer closes both.
+    void pageChannelAnswersAsAConnectionWould_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("policy request") << QByteArray("<policy-file-request/>\0", 23);
+        QTest::newRow("check") << QByteArray::fromStdString(Utf16(u"check"));
+        QTest::newRow("echo, Chinese") << QByteArray::fromStdString(Utf16(u"你好 世界#1"));
+        QTest::newRow("jumpto, not the game's") << QByteArray::fromStdString(Utf16(u"jumpto#x"));
+    }
+    void pageChannelAnswersAsAConnectionWould() {
+        QFETCH(QByteArray, message);
+        m_form->StartGame(1402, u"http://g.test/");
+        QVERIFY(m_browser->pageChannel);
+        const browser::PageAnswer page = m_browser->pageChannel(message.toStdString());
+        LoopbackClient peer;
+        QVERIFY(peer.Connect(GameBridgePort));
+        QVERIFY(peer.Send(message.toStdString()));
+        const std::string reply = peer.Receive(page.reply.size() + 1, 1000);
+        QVERIFY(!page.error);
+        QVERIFY(!page.reply.empty());
+        QCOMPARE(QByteArray::fromStdString(page.reply), QByteArray::fromStdString(reply));
+        QCOMPARE(page.closed, peer.WaitClosed(page.closed ? 3000 : 200));
+        QCOMPARE(page.replyText, text::FromAnsi(page.reply));
+    }
+
+    // Before the first game the game server is not listening: the page's channel is refused,
+    // as a connection would be.
+    void pageChannelIsRefusedWhileTheServerIsStopped() {
+        QVERIFY(m_browser->pageChannel);
+        const browser::PageAnswer page = m_browser->pageChannel(Utf16(u"check"));
+        QCOMPARE(page.error, std::optional<std::u16string>(u"Connection refused"));
+        QVERIFY(page.reply.empty());
     }
 
     // Every start puts the game's filter in the application's slot, the second one too.

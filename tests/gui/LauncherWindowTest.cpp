@@ -444,6 +444,31 @@ private slots:
         QCOMPARE(navigatedOn, m_form->thread());
     }
 
+    // The launcher page's channel: "check" counts the page as one connection besides the live
+    // ones, "jumpto" navigates as it does from a connection, and once the server has stopped
+    // the channel is refused.
+    void pageChannelFollowsTheLaunchersServer() {
+        Build(1402);
+        m_form->FormCreate();
+        QVERIFY(m_browser->pageChannel);
+        QCOMPARE(m_browser->pageChannel(Utf16(u"check")).reply, std::string("count:1"));
+        LoopbackClient peer;
+        QVERIFY(peer.Connect(LauncherBridgePort));
+        QTRY_COMPARE(m_form->IdTCPServer0().ConnectionCount(), std::size_t(1));
+        QCOMPARE(m_browser->pageChannel(Utf16(u"check")).reply, std::string("count:2"));
+
+        m_browser->calls.clear();
+        const browser::PageAnswer jump =
+            m_browser->pageChannel(Utf16(u"jumpto#client://loadgame|http://g.test/y"));
+        QVERIFY(jump.reply.empty() && !jump.error);
+        QVERIFY(Calls().isEmpty()); // handed to the window's thread, not carried out here
+        QTRY_COMPARE(Calls(), QStringList{QStringLiteral("navigate:http://g.test/y")});
+
+        m_form->Timer1Timer();
+        const browser::PageAnswer late = m_browser->pageChannel(Utf16(u"check"));
+        QCOMPARE(late.error, std::optional<std::u16string>(u"Connection refused"));
+    }
+
     void handOffAndCloseStopTheBridge() {
         Build(1402);
         m_form->FormCreate();

@@ -1,0 +1,262 @@
+// The page's channel to the client in the real browser engine: what the demo game page does
+// with it, that it answers as the bridge's connections are answered, and who does not get it.
+#include "DebugOutput.h"
+#include "DemoServer.h"
+#include "LoopbackClient.h"
+#include "MicroEnterForm.h"
+#include "MicroGameForm.h"
+#include "Startup.h"
+#include "TApplication.h"
+#include "WebEngineBrowser.h"
+
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <mutex>
+
+namespace {
+
+TForm1* Launcher() {
+    return static_cast<TForm1*>(Form1);
+}
+TForm2* Game() {
+    return static_cast<TForm2*>(Form2);
+}
+
+bool Waited(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 20000);
+}
+
+// Runs a script in the top-level document of `b`'s page, in the page's own world.
+QVariant Evaluate(browser::WebBrowser* b, const QString& script) {
+    QVariant result;
+    bool done = false;
+    static_cast<browser::WebEngineBrowser*>(b)->View()->page()->runJavaScript(
+        script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+    return QTest::qWaitFor([&] { return done; }, 10000) ? result : QVariant();
+}
+
+QString Hex(const std::string& bytes) {
+    return QString::fromLatin1(QByteArray::fromStdString(bytes).toHex());
+}
+
+// What the page gets from varnelBridge.send(`message`), a script expression: "reply <hex>",
+// with " closed" when the connection would close, or "error <message>".
+QString SendFromPage(browser::WebBrowser* b, const QString& message) {
+    Evaluate(b, QStringLiteral(R"(window.answer = undefined;
+varnelBridge.send(%1).then(
+  a => answer = 'reply ' + Array.from(a.bytes, x => x.toString(16).padStart(2, '0')).join('') +
+                (a.closed ? ' closed' : ''),
+  e => answer = 'error ' + e.message); 0)")
+                    .arg(message));
+    QString answer;
+    Waited([&] {
+        answer = Evaluate(b, QStringLiteral("window.answer")).toString();
+        return !answer.isEmpty();
+    });
+    return answer;
+}
+
+// What a connection gets for the same bytes.
+QString SendOverTcp(std::uint16_t port, const std::string& message) {
+    LoopbackClient peer;
+    if (!peer.Connect(port) || !peer.Send(message))
+        return QStringLiteral("refused");
+    const std::string reply = peer.Receive(1 << 16, 1000);
+    return QStringLiteral("reply ") + Hex(reply) +
+           (peer.WaitClosed(200) ? QStringLiteral(" closed") : QString());
+}
+
+// Debug lines written while it runs.
+class DebugLines {
+public:
+    DebugLines() {
+        m_previous = text::SetDebugSink([this](std::u16string_view line) {
+            std::lock_guard lock(m_mutex);
+            m_lines.append(QString::fromStdU16String(std::u16string(line)));
+        });
+    }
+    ~DebugLines() { text::SetDebugSink(m_previous); }
+    QStringList Lines() {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_lines;
+    text::DebugSink m_previous;
+};
+
+struct Balloon {
+    QString title, text;
+    bridge::BalloonIcon icon;
+};
+
+} // namespace
+
+class PageChannelTest : public QObject {
+    Q_OBJECT
+
+    DemoServer* m_site = nullptr;
+
+    StartupOptions Options() {
+        const std::u16string origin = m_site->Origin().toStdU16String();
+        const auto engine = [](QWidget* parent) -> browser::WebBrowser* {
+            return new browser::WebEngineBrowser(parent);
+        };
+        StartupOptions options;
+        options.launcher.channelId = 1402;
+        options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
+        options.launcher.makeBrowser = engine;
+        options.launcher.openUrl = [](const std::u16string&) {};
+        options.launcher.clearUrlCache = [] {};
+        options.game.makeBrowser = engine;
+        options.game.workArea = QGuiApplication::primaryScreen()->availableGeometry().size();
+        return options;
+    }
+    // Runs the program with `script` inside its message loop; the exit status.
+    int Run(const std::function<void()>& script) {
+        LauncherBridgePort = FreePortRun(3);
+        GameBridgePort = static_cast<std::uint16_t>(LauncherBridgePort + 2);
+        QTimer::singleShot(0, [script] {
+            script();
+            qApp->exit(0); // also when a check failed half-way
+        });
+        return RunApplication(*static_cast<TApplication*>(qApp), Options());
+    }
+    bool StartPageShown() {
+        return Waited([] {
+            return Launcher()
+                ->findChild<QLineEdit*>(QStringLiteral("Edit1"))
+                ->text()
+                .endsWith(QStringLiteral("/portal/start.html"));
+        });
+    }
+    // Starts the demo game from the start page's first server and waits for its page.
+    bool GameShown() {
+        Evaluate(Launcher()->WebBrowser1(),
+                 QStringLiteral("document.getElementById('server1').click()"));
+        return Waited([] {
+            return Game()->isVisible() &&
+                   Evaluate(Game()->WebBrowser1(),
+                            QStringLiteral("location.pathname + ' ' + document.readyState")) ==
+                       QStringLiteral("/game/demo.html complete");
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        m_site = new DemoServer(QDir(QStringLiteral(VARNEL_DEMO_DIR)), this);
+        QVERIFY(m_site->Listen());
+    }
+
+    void demoGamePageShowsItsBalloonAndSeesTheClient() {
+        QList<Balloon> balloons;
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            QVERIFY(GameShown());
+            connect(&Game()->TrayIcon1, &TrayIcon::BalloonShown, this,
+                    [&](const QString& title, const QString& text, bridge::BalloonIcon icon) {
+                        balloons.append({title, text, icon});
+                    });
+            browser::WebBrowser* page = Game()->WebBrowser1();
+            QVERIFY(Waited([&] {
+                return Evaluate(page,
+                                QStringLiteral("document.getElementById('client').textContent")) ==
+                       QStringLiteral("client present");
+            }));
+            Evaluate(page, QStringLiteral("document.getElementById('notice').click()"));
+            QVERIFY(Waited([&] { return balloons.size() == 1; }));
+            QCOMPARE(balloons[0].title, QStringLiteral("体力已满"));
+            QCOMPARE(balloons[0].text, QStringLiteral("快回来继续冒险吧！"));
+            QCOMPARE(balloons[0].icon, bridge::BalloonIcon::Info);
+            // The same message over a connection: the same balloon.
+            QCOMPARE(SendOverTcp(GameBridgePort,
+                                 Utf16(u"showTip#\"体力已满\"#\"快回来继续冒险吧！\"#1")),
+                     QStringLiteral("reply "));
+            QVERIFY(Waited([&] { return balloons.size() == 2; }));
+            QCOMPARE(balloons[1].title, balloons[0].title);
+            QCOMPARE(balloons[1].text, balloons[0].text);
+            QCOMPARE(balloons[1].icon, balloons[0].icon);
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    void aFailedMessageGivesTheSameErrorBothWays() {
+        DebugLines debug;
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            QVERIFY(GameShown());
+            QCOMPARE(SendFromPage(Game()->WebBrowser1(), QStringLiteral("'showTip#T#X'")),
+                     QStringLiteral("error List index out of bounds (3)"));
+            QCOMPARE(SendOverTcp(GameBridgePort, Utf16(u"showTip#T#X")),
+                     QStringLiteral("reply  closed"));
+            QVERIFY(Waited([&] {
+                return !debug.Lines().filter(QStringLiteral("TCPServer异常：")).isEmpty();
+            }));
+            QCOMPARE(debug.Lines().filter(QStringLiteral("TCPServer异常：")),
+                     QStringList{QStringLiteral("TCPServer异常：List index out of bounds (3)")});
+            // A policy request as bytes: the same answer, and the close.
+            QCOMPARE(SendFromPage(
+                         Game()->WebBrowser1(),
+                         QStringLiteral("new TextEncoder().encode('<policy-file-request/>\\0')")),
+                     SendOverTcp(GameBridgePort, std::string("<policy-file-request/>\0", 23)));
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    void subFramesHaveNoChannel() {
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            QVERIFY(GameShown());
+            browser::WebBrowser* page = Game()->WebBrowser1();
+            QCOMPARE(Evaluate(page, QStringLiteral("typeof varnelBridge")),
+                     QStringLiteral("object"));
+            Evaluate(page, QStringLiteral(R"(((f) => {
+f.id = 'inner'; f.src = '/game/untitled.html'; document.body.appendChild(f); })(document.createElement('iframe')); 0)"));
+            QVERIFY(Waited([&] {
+                return Evaluate(page, QStringLiteral("(w => w.location.pathname + ' ' + "
+                                                     "w.document.readyState)(document."
+                                                     "getElementById('inner').contentWindow)")) ==
+                       QStringLiteral("/game/untitled.html complete");
+            }));
+            QCOMPARE(Evaluate(page, QStringLiteral("typeof document.getElementById('inner')"
+                                                   ".contentWindow.varnelBridge")),
+                     QStringLiteral("undefined"));
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    void launcherPageChecksWhileItsServerRunsAndIsRefusedAfter() {
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            browser::WebBrowser* page = Launcher()->WebBrowser1();
+            QCOMPARE(SendFromPage(page, QStringLiteral("'check'")),
+                     QStringLiteral("reply ") + Hex("count:1"));
+            Launcher()->Timer1Timer(); // its 60 s are up
+            QCOMPARE(SendFromPage(page, QStringLiteral("'check'")),
+                     QStringLiteral("error Connection refused"));
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    browser::PrepareEngine(argc, argv);
+    TApplication app(argc, argv);
+    PageChannelTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "PageChannelTest.moc"
