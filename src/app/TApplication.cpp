@@ -6,8 +6,11 @@
 #include <QContextMenuEvent>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QTranslator>
 #include <exception>
 
 namespace {
@@ -94,10 +97,21 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     InstallNativeMessageFeed(*this);
     setApplicationName(QStringLiteral("Varnel"));
     setQuitOnLastWindowClosed(false);
-    // The layouts ask for Tahoma; where it is missing, a face of the same narrow measure.
+    // The layouts ask for Tahoma; where it is missing, a face of the same narrow measure. The
+    // game window's title asks for a light Chinese face; where it is missing, the same.
     QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
                                                           QStringLiteral("Liberation Sans Narrow"),
                                                           QStringLiteral("Noto Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei UI Light"),
+                               {QStringLiteral("Noto Sans CJK SC Light"),
+                                QStringLiteral("Noto Sans CJK SC"),
+                                QStringLiteral("WenQuanYi Micro Hei Light")});
+    // Every text of the windows is Chinese: so are the standard buttons of the message boxes,
+    // whatever the system's language, in Qt's own translation.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
 }
 
 // Out of the loop at once, with no further event handled; start-up then returns 0 and the

@@ -1,5 +1,6 @@
 #include "FrameDragger.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
@@ -52,31 +53,40 @@ void FrameDragger::StartMove(QPoint screenPos) {
     QWindow* handle = m_window->windowHandle();
     if (handle && handle->startSystemMove())
         return;
+    // The window follows the pointer itself. The release may land on any widget, and that
+    // widget may keep it from the window: the whole application is watched until it comes.
     m_following = true;
     m_grabOffset = screenPos - m_window->frameGeometry().topLeft();
+    qApp->installEventFilter(this);
+}
+
+bool FrameDragger::Follow(QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseMove) {
+        if (!(mouse->buttons() & Qt::LeftButton))
+            return false;
+        m_window->move(mouse->globalPosition().toPoint() - m_grabOffset);
+        return true;
+    }
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    m_following = false;
+    qApp->removeEventFilter(this);
+    return true;
 }
 
 bool FrameDragger::eventFilter(QObject* watched, QEvent* event) {
+    if (m_following &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease))
+        return Follow(event);
     if (watched != m_window)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         return Press(static_cast<QMouseEvent*>(event));
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_following && (mouse->buttons() & Qt::LeftButton)) {
-            m_window->move(mouse->globalPosition().toPoint() - m_grabOffset);
-            return true;
-        }
-        Hover(mouse);
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_following) {
-            m_following = false;
-            return true;
-        }
+    case QEvent::MouseMove:
+        Hover(static_cast<QMouseEvent*>(event));
         return false;
     default:
         return false;

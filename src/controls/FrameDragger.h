@@ -32,6 +32,9 @@ protected:
 
 private:
     bool Press(QMouseEvent* event);
+    // The pointer while the window follows it: moves take the window along, the left button's
+    // release ends it, wherever they are delivered.
+    bool Follow(QEvent* event);
     void Hover(QMouseEvent* event);
     std::optional<int> HitCodeAt(QPoint screen) const;
 

@@ -6,7 +6,8 @@
 
 // The desktop shortcut: on every start the desktop gets a shortcut to the program unless the
 // program lies in the desktop folder itself or a shortcut of that name is there already.
-// Strings are 8-bit in the ANSI code page, compared byte for byte.
+// Paths are compared as 8-bit strings, byte for byte, in the encoding of the system's file
+// names: the ANSI code page on Windows, UTF-8 on Linux.
 namespace desktop {
 
 // What the installer needs of the system; one backend per platform.
@@ -16,6 +17,9 @@ public:
     // The running program's full path, and the separator of the system's paths.
     virtual std::optional<std::u16string> ProgramPath() = 0;
     virtual char PathSeparator() const = 0;
+    // A path in the 8-bit encoding of the system's file names, and back.
+    virtual std::string NarrowPath(const std::u16string& path) const = 0;
+    virtual std::u16string WidePath(const std::string& path) const = 0;
     // The user's desktop directory, without a trailing separator; nothing when there is none.
     virtual std::optional<std::u16string> DesktopDirectory() = 0;
     // The shortcut file for `name` in the desktop directory.

@@ -1,5 +1,7 @@
 #include "ShortcutShellWin.h"
 
+#include "AnsiCodePage.h"
+
 #include <objidl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -72,6 +74,14 @@ private:
 
 std::unique_ptr<ShortcutShell> SystemShortcutShell() {
     return std::make_unique<WinShortcutShell>();
+}
+
+std::string WinShortcutShell::NarrowPath(const std::u16string& path) const {
+    return text::ToAnsi(path);
+}
+
+std::u16string WinShortcutShell::WidePath(const std::string& path) const {
+    return text::FromAnsi(path);
 }
 
 std::optional<std::u16string> WinShortcutShell::ProgramPath() {

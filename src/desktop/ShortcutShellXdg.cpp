@@ -102,6 +102,14 @@ XdgShortcutShell::XdgShortcutShell(std::u16string programPath, std::string home,
     : m_programPath(std::move(programPath)), m_home(std::move(home)),
       m_configHome(std::move(configHome)) {}
 
+std::string XdgShortcutShell::NarrowPath(const std::u16string& path) const {
+    return text::ToUtf8(path);
+}
+
+std::u16string XdgShortcutShell::WidePath(const std::string& path) const {
+    return text::FromUtf8(path);
+}
+
 std::optional<std::u16string> XdgShortcutShell::ProgramPath() {
     return m_programPath;
 }

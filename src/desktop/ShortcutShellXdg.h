@@ -14,6 +14,9 @@ public:
 
     std::optional<std::u16string> ProgramPath() override;
     char PathSeparator() const override { return '/'; }
+    // File names are UTF-8 here, whatever the code page that the bridge speaks.
+    std::string NarrowPath(const std::u16string& path) const override;
+    std::u16string WidePath(const std::string& path) const override;
     std::optional<std::u16string> DesktopDirectory() override;
     std::u16string ShortcutPath(const std::u16string& desktop, const std::u16string& name) override;
     bool WriteShortcut(const std::u16string& path, const std::u16string& target,

@@ -190,6 +190,28 @@ private slots:
         QCOMPARE(m_form->pos(), QPoint(0, 0));
     }
 
+    // Where the window system cannot move the window, it follows the pointer; a release that
+    // the title picture keeps to itself still ends that, so a later press on the logo moves
+    // nothing, maximised or not.
+    void followingEndsWithAReleaseWhereverItLands() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        m_form->ApplyWindowMode(0);
+        auto* title = Child<QWidget>("Image1");
+        const QPoint start = m_form->pos();
+        QTest::mousePress(title, Qt::LeftButton, {}, QPoint(600, 20));
+        QTest::mouseMove(m_form, m_form->mapFromGlobal(title->mapToGlobal(QPoint(650, 40))));
+        QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(650, 40));
+        QCOMPARE(m_form->pos(), start + QPoint(50, 20));
+
+        m_form->ApplyWindowMode(1);
+        auto* logo = Child<QWidget>("Image3");
+        QTest::mousePress(logo, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(m_form, m_form->mapFromGlobal(logo->mapToGlobal(QPoint(60, 30))));
+        QTest::mouseRelease(logo, Qt::LeftButton, {}, QPoint(60, 30));
+        QCOMPARE(m_form->pos(), QPoint(0, 0));
+    }
+
     void logoAndButtonsStartNoDrag() {
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));

@@ -1,3 +1,4 @@
+#include "AnsiCodePage.h"
 #include "FakeBrowser.h"
 #include "LoopbackClient.h"
 #include "MessageBoxes.h"
@@ -204,6 +205,12 @@ private slots:
             QStringList written;
             std::optional<std::u16string> ProgramPath() override { return u"/opt/varnel/varnel"; }
             char PathSeparator() const override { return '/'; }
+            std::string NarrowPath(const std::u16string& p) const override {
+                return text::ToUtf8(p);
+            }
+            std::u16string WidePath(const std::string& p) const override {
+                return text::FromUtf8(p);
+            }
             std::optional<std::u16string> DesktopDirectory() override { return u"/home/u/Desktop"; }
             std::u16string ShortcutPath(const std::u16string& d, const std::u16string& n) override {
                 return d + u"/" + n;

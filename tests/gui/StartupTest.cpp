@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "ConfirmBox.h"
 #include "FakeBrowser.h"
 #include "LoopbackClient.h"
 #include "MessageBoxes.h"
@@ -138,6 +139,21 @@ private slots:
             LoopbackClient late;
             QVERIFY(!late.Connect(port));
         }
+    }
+
+    // The windows speak Chinese, and so do the boxes' standard buttons, whatever the system's
+    // language (this test runs under LANG=C and again under zh_CN).
+    void confirmationButtonsReadChinese() {
+        SeenBox box;
+        AnswerNextBox(QMessageBox::No, &box);
+        QVERIFY(!ConfirmYesNo(nullptr, QStringLiteral("确认"),
+                              QStringLiteral("确定要清除浏览器缓存？")));
+        QVERIFY(box.seen);
+        QCOMPARE(box.buttonTexts.size(), 2);
+        const QString yes = box.buttonTexts.filter(QStringLiteral("是")).value(0);
+        const QString no = box.buttonTexts.filter(QStringLiteral("否")).value(0);
+        QVERIFY2(yes.startsWith(QStringLiteral("是")), qPrintable(box.buttonTexts.join(u'|')));
+        QVERIFY2(no.startsWith(QStringLiteral("否")), qPrintable(box.buttonTexts.join(u'|')));
     }
 
     void exceptionInAHandlerIsReportedAndTheLoopGoesOn() {

@@ -10,6 +10,7 @@ struct SeenBox {
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QStringList buttonTexts; // as the buttons read, in the box's order
     bool seen = false;
 };
 
@@ -20,8 +21,13 @@ inline void AnswerNextBox(QMessageBox::StandardButton button, SeenBox* seen = nu
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return AnswerNextBox(button, seen);
-        if (seen)
-            *seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons(), true};
+        if (seen) {
+            QStringList texts;
+            for (QAbstractButton* b : box->buttons())
+                texts.append(b->text());
+            *seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons(), texts,
+                     true};
+        }
         box->button(button)->click();
     });
 }

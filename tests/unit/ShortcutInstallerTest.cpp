@@ -105,6 +105,31 @@ TEST_F(ShortcutInstallerTest, AMissingDesktopFolderWritesNothingAndSaysNothing) 
     EXPECT_FALSE(fs::exists(Shortcut()));
 }
 
+// File names are UTF-8 here: a home whose name the bridge's code page cannot write still gets a
+// shortcut that names the program where it is.
+TEST_F(ShortcutInstallerTest, HomesNamedOutsideTheCodePage) {
+    for (const char* user : {"j\xC3\xB6rg", "\xE7\x94\xA8\xE6\x88\xB7",
+                             "Ma\xC3\xAF"
+                             "a \xF0\x9F\x8E\xAE"}) {
+        const fs::path userHome = home / user;
+        fs::create_directories(userHome / "Desktop");
+        const fs::path program = userHome / "games" / "varnel";
+        desktop::XdgShortcutShell shell(text::FromUtf8(program.string()), userHome.string(),
+                                        (userHome / ".config").string());
+        std::string name;
+        desktop::InstallShortcuts(name, shell);
+        const fs::path shortcut = userHome / "Desktop" / "Varnel.desktop";
+        ASSERT_TRUE(fs::exists(shortcut)) << user;
+        const std::string entry = Read(shortcut);
+        EXPECT_NE(entry.find("\nExec=\"" + program.string() + "\"\n"), std::string::npos) << entry;
+        EXPECT_NE(entry.find("\nComment=" + (userHome / "Desktop").string() + "\n"),
+                  std::string::npos)
+            << entry;
+        EXPECT_EQ(std::system(("desktop-file-validate '" + shortcut.string() + "'").c_str()), 0)
+            << user;
+    }
+}
+
 TEST(DesktopEntry, QuotesTheProgramAsDesktopEntriesRequire) {
     const std::string entry =
         desktop::DesktopEntry("/opt/my games/va$r\"nel%1\\x", "C:\\desk", "/i.png");
