@@ -35,7 +35,8 @@ QString FromCodePage(const char* bytes) {
 } // namespace
 
 TForm2::TForm2(GameSettings settings, QWidget* parent)
-    : GameForm(parent, Qt::Window | Qt::FramelessWindowHint), ui(new Ui::TForm2),
+    : GameForm(parent, Qt::Window | Qt::FramelessWindowHint), TrayIcon1(std::move(settings.tray)),
+      ui(new Ui::TForm2),
       m_server({.kind = bridge::ServerKind::Game,
                 .onAction = [this](const bridge::WindowAction& action) {
                     // On a connection's thread: the balloon shows on the window's, later.
@@ -44,6 +45,7 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
                         this, [this, tip] { ShowTip(tip); }, Qt::QueuedConnection);
                 }}) {
     ui->setupUi(this);
+    TrayIcon1.SetHint(windowTitle()); // the application's title
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -158,7 +160,7 @@ public:
     explicit GameFilterHost(TForm2& form) : m_form(form) {}
     bool CtrlDown() const override { return input::CtrlDown(); }
     bool GameStarted() const override { return m_form.GameStarted; }
-    bool WindowVisible() const override { return m_form.isVisible(); }
+    bool WindowVisible() const override { return m_form.ShownToUser(); }
     void RefreshGame() override { m_form.RefreshGame(); }
     void HideToTray() override { m_form.HideToTray(); }
     void RestoreFromTray() override { m_form.RestoreFromTray(); }
@@ -244,9 +246,17 @@ void TForm2::Timer1Timer() {
     }
 }
 
+bool TForm2::ShownToUser() const {
+    return isVisible() && (TrayIcon1.Available() || !isMinimized());
+}
+
 void TForm2::HideToTray() {
-    if (!isVisible())
+    if (!ShownToUser())
         return;
+    if (!TrayIcon1.Available()) {
+        showMinimized(); // its balloon would point at a tray that is not there
+        return;
+    }
     hide();
     TrayIcon1.SetBalloonTitle(FromCodePage(HiddenTitle936));
     TrayIcon1.SetBalloonHint(FromCodePage(HiddenText936));

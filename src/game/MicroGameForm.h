@@ -19,6 +19,8 @@ struct GameSettings {
     browser::BrowserFactory makeBrowser;
     // The primary monitor's work area, read once.
     QSize workArea;
+    // What the desktop offers the tray icon.
+    TrayHost tray = SystemTrayHost();
 };
 
 // The port that the game window's bridge server tries first; it keeps the port found.
@@ -39,8 +41,12 @@ public:
     void AEMessage(const MessageRecord& msg, bool& handled);
     // 0 normal, 1 maximised, 2 the other of the two; anything else only fits the browser.
     void ApplyWindowMode(int mode);
+    // Hides the window to the tray; where the desktop has no tray, minimises it instead, so the
+    // game keeps its taskbar entry and a way back.
     void HideToTray();
     void RestoreFromTray();
+    // Whether the window is where the user sees it: shown, and not minimised in place of hiding.
+    bool ShownToUser() const;
     // Reloads the game, unless the browser shows a blank page.
     void RefreshGame();
     void StartBridgeServer();

@@ -20,13 +20,23 @@ QSystemTrayIcon::MessageIcon MessageIconOf(bridge::BalloonIcon icon) {
 }
 } // namespace
 
-TrayIcon::TrayIcon(QObject* parent)
-    : QObject(parent), m_tray(new QSystemTrayIcon(QIcon(QStringLiteral(":/varnel.png")), this)) {
+TrayIcon::TrayIcon(TrayHost host, QObject* parent)
+    : QObject(parent), m_host(std::move(host)),
+      m_tray(new QSystemTrayIcon(QIcon(QStringLiteral(":/varnel.png")), this)) {
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick)
+                if (reason == QSystemTrayIcon::DoubleClick ||
+                    (reason == QSystemTrayIcon::Trigger && !m_host.reportsDoubleClicks()))
                     emit OnDblClick();
             });
+}
+
+void TrayIcon::SetHint(const QString& hint) {
+    m_tray->setToolTip(hint);
+}
+
+QString TrayIcon::Hint() const {
+    return m_tray->toolTip();
 }
 
 void TrayIcon::SetVisible(bool visible) {
@@ -41,6 +51,11 @@ void TrayIcon::ShowBalloonHint() {
     // A hidden icon has nowhere to show a balloon.
     if (!m_tray->isVisible())
         return;
+    if (!m_host.available()) {
+        if (m_host.notify(m_title, m_text, m_icon))
+            emit BalloonShown(m_title, m_text, m_icon);
+        return;
+    }
     m_tray->showMessage(m_title, m_text, MessageIconOf(m_icon));
     emit BalloonShown(m_title, m_text, m_icon);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BridgeProtocol.h"
+#include "TrayHost.h"
 
 #include <QObject>
 #include <QString>
@@ -8,14 +9,20 @@
 class QSystemTrayIcon;
 
 // The game window's icon in the system tray, with one balloon description that the next balloon
-// shows. No menu: a double click is its only event.
+// shows. No menu: a double click is its only event, or, where the tray reports no double clicks,
+// the activation it does report.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
-    explicit TrayIcon(QObject* parent = nullptr);
+    explicit TrayIcon(TrayHost host = SystemTrayHost(), QObject* parent = nullptr);
 
     void SetVisible(bool visible);
     bool Visible() const;
+    // Whether the desktop has a tray to show the icon in.
+    bool Available() const { return m_host.available(); }
+    // The tip that the icon shows under the pointer.
+    void SetHint(const QString& hint);
+    QString Hint() const;
 
     // The tray keeps at most 63 characters of a title and 255 of a text.
     void SetBalloonTitle(const QString& title) { m_title = title.left(63); }
@@ -24,6 +31,8 @@ public:
     const QString& BalloonTitle() const { return m_title; }
     const QString& BalloonHint() const { return m_text; }
 
+    // Shows the balloon at the icon; with no tray, through the desktop's notifications where
+    // there are any. Nothing while the icon is hidden.
     void ShowBalloonHint();
 
 signals:
@@ -32,6 +41,7 @@ signals:
     void BalloonShown(const QString& title, const QString& text, bridge::BalloonIcon icon);
 
 private:
+    TrayHost m_host;
     QSystemTrayIcon* m_tray;
     QString m_title;
     QString m_text;

@@ -36,6 +36,12 @@ class GameWindowTest : public QObject {
     TForm2* m_form = nullptr;
     FakeBrowser* m_browser = nullptr;
     QList<Balloon> m_balloons;
+    // The desktop that the tray icon sees: a tray, an XEmbed one (it reports double clicks),
+    // and what reached the desktop's notifications.
+    bool m_trayAvailable = true;
+    bool m_doubleClicks = true;
+    bool m_notifications = false;
+    QList<Balloon> m_notified;
     SeenBox m_lastBox;
 
     template <typename T> T* Child(const char* name) {
@@ -60,6 +66,17 @@ private slots:
             return m_browser = new FakeBrowser(parent);
         };
         settings.workArea = QSize(1920, 1040);
+        m_trayAvailable = true;
+        m_doubleClicks = true;
+        m_notifications = false;
+        m_notified.clear();
+        settings.tray.available = [this] { return m_trayAvailable; };
+        settings.tray.reportsDoubleClicks = [this] { return m_doubleClicks; };
+        settings.tray.notify = [this](const QString& title, const QString& text, BalloonIcon icon) {
+            if (m_notifications)
+                m_notified.append({title, text, icon});
+            return m_notifications;
+        };
         m_form = new TForm2(std::move(settings));
         Form2 = m_form;
         m_balloons.clear();
@@ -475,24 +492,77 @@ private slots:
         QCOMPARE(m_form->TrayIcon1.BalloonHint().size(), 255);
     }
 
-    // What the tray reports, through the tray icon's own signal: only a double click brings
-    // the game back; a click, a right click or a middle click does nothing.
+    // What the tray reports, through the tray icon's own signal. An XEmbed tray reports double
+    // clicks: only one brings the game back. A StatusNotifierItem host reports every click as
+    // a single activation: that one does. A right or middle click never does.
     void trayActivations_data() {
+        QTest::addColumn<bool>("doubleClicks");
         QTest::addColumn<int>("reason");
         QTest::addColumn<bool>("restores");
-        QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true;
-        QTest::newRow("click") << int(QSystemTrayIcon::Trigger) << false;
-        QTest::newRow("right click") << int(QSystemTrayIcon::Context) << false;
-        QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+        const auto row = [](const char* name, bool doubleClicks,
+                            QSystemTrayIcon::ActivationReason r, bool restores) {
+            QTest::newRow(name) << doubleClicks << int(r) << restores;
+        };
+        row("XEmbed, double click", true, QSystemTrayIcon::DoubleClick, true);
+        row("XEmbed, click", true, QSystemTrayIcon::Trigger, false);
+        row("XEmbed, right click", true, QSystemTrayIcon::Context, false);
+        row("XEmbed, middle click", true, QSystemTrayIcon::MiddleClick, false);
+        row("StatusNotifierItem, click", false, QSystemTrayIcon::Trigger, true);
+        row("StatusNotifierItem, right click", false, QSystemTrayIcon::Context, false);
     }
     void trayActivations() {
+        QFETCH(bool, doubleClicks);
         QFETCH(int, reason);
         QFETCH(bool, restores);
+        m_doubleClicks = doubleClicks;
         m_form->show();
         m_form->StartGame(1402, u"http://g.test/");
         m_form->HideToTray();
+        QVERIFY(m_form->isHidden());
         ActivateTray(static_cast<QSystemTrayIcon::ActivationReason>(reason));
         QCOMPARE(m_form->isVisible(), restores);
+        QCOMPARE(m_form->TrayIcon1.Hint(), QStringLiteral("Varnel"));
+    }
+
+    // A desktop with no tray: hiding minimises, so the game keeps its taskbar entry, and F9
+    // brings it back; balloons go to the desktop's notifications where there are any.
+    void withoutATrayHidingMinimises() {
+        m_trayAvailable = false;
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/");
+        QTest::mouseClick(Child<TGraphicButton>("GraphicButton4"), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        QVERIFY(m_form->isVisible());
+        QVERIFY(m_form->isMinimized());
+        QVERIFY(m_balloons.isEmpty()); // no balloon pointing at a tray that is not there
+        bool handled = false;
+        m_app.onMessage({m_form, msg::WM_KEYDOWN, msg::VK_F9, 0}, handled);
+        QVERIFY(handled);
+        QVERIFY(!m_form->isMinimized());
+        m_app.onMessage({m_form, msg::WM_KEYDOWN, msg::VK_F9, 0}, handled);
+        QVERIFY(m_form->isMinimized());
+    }
+    void withoutATrayBalloonsGoToTheNotifications_data() {
+        QTest::addColumn<bool>("notifications");
+        QTest::newRow("a notification service") << true;
+        QTest::newRow("none") << false;
+    }
+    void withoutATrayBalloonsGoToTheNotifications() {
+        QFETCH(bool, notifications);
+        m_trayAvailable = false;
+        m_notifications = notifications;
+        m_form->StartGame(1402, u"http://g.test/");
+        LoopbackClient page;
+        QVERIFY(page.Connect(GameBridgePort));
+        QVERIFY(page.Send(Utf16(u"showTip#Notice#Saved#3")));
+        QTRY_COMPARE(m_form->TrayIcon1.BalloonHint(), QStringLiteral("Saved"));
+        QCOMPARE(m_notified.size(), notifications ? 1 : 0);
+        QCOMPARE(m_balloons.size(), notifications ? 1 : 0);
+        if (notifications) {
+            QCOMPARE(m_notified[0].title, QStringLiteral("Notice"));
+            QCOMPARE(m_notified[0].text, QStringLiteral("Saved"));
+            QCOMPARE(m_notified[0].icon, BalloonIcon::Error);
+        }
     }
 
     // After a return to the launcher the icon is hidden: a "showTip" then sets the balloon's
@@ -530,11 +600,13 @@ private slots:
         LoopbackClient peer;
         QVERIFY(peer.Connect(GameBridgePort));
         QVERIFY(peer.Send(message.toStdString()));
-        const std::string reply = peer.Receive(page.reply.size() + 1, 1000);
+        const std::string reply = peer.Receive(page.reply.size(), 1000);
         QVERIFY(!page.error);
         QVERIFY(!page.reply.empty());
         QCOMPARE(QByteArray::fromStdString(page.reply), QByteArray::fromStdString(reply));
-        QCOMPARE(page.closed, peer.WaitClosed(page.closed ? 3000 : 200));
+        // Nothing more comes, and the connection closes exactly where the channel says.
+        QCOMPARE(peer.Receive(1, 100), std::string());
+        QCOMPARE(page.closed, peer.WaitClosed(page.closed ? 3000 : 100));
         QCOMPARE(page.replyText, text::FromAnsi(page.reply));
     }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "BridgeProtocol.h"
+
+#include <QString>
+#include <functional>
+
+// What the desktop offers the game's tray icon. Desktops differ: a tray speaking XEmbed reports
+// double clicks, one speaking StatusNotifierItem reports every click as a single activation, and
+// some desktops have no tray at all.
+struct TrayHost {
+    // Whether there is a tray to show the icon in.
+    std::function<bool()> available;
+    // Whether the tray reports a double click as such.
+    std::function<bool()> reportsDoubleClicks;
+    // Shows a balloon's title and text through the desktop's notification service; false where
+    // there is none.
+    std::function<bool(const QString& title, const QString& text, bridge::BalloonIcon icon)> notify;
+};
+
+// The desktop the program runs on.
+TrayHost SystemTrayHost();

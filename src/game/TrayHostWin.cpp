@@ -1,0 +1,13 @@
+// Windows always has its notification area, which reports double clicks and shows balloons
+// itself.
+#include "TrayHost.h"
+
+#include <QSystemTrayIcon>
+
+TrayHost SystemTrayHost() {
+    TrayHost host;
+    host.available = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    host.reportsDoubleClicks = [] { return true; };
+    host.notify = [](const QString&, const QString&, bridge::BalloonIcon) { return false; };
+    return host;
+}
