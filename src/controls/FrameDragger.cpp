@@ -1,7 +1,10 @@
 #include "FrameDragger.h"
 
-#include <QCoreApplication>
+#include "WindowMove.h"
+
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QWidget>
 #include <QWindow>
 
@@ -49,36 +52,56 @@ FrameDragger::FrameDragger(QWidget* window, HitTest hitTest)
     m_window->installEventFilter(this);
 }
 
-void FrameDragger::StartMove(QPoint screenPos) {
-    QWindow* handle = m_window->windowHandle();
-    if (handle && handle->startSystemMove())
-        return;
-    // The window follows the pointer itself. The release may land on any widget, and that
-    // widget may keep it from the window: the whole application is watched until it comes.
-    m_following = true;
-    m_grabOffset = screenPos - m_window->frameGeometry().topLeft();
+void FrameDragger::ArmMove(QPoint screenPos) {
+    // The release may land on any widget, and that widget may keep it from the window: the
+    // whole application is watched until it comes.
+    m_drag = Drag::Armed;
+    m_pressAt = screenPos;
     qApp->installEventFilter(this);
 }
 
-bool FrameDragger::Follow(QEvent* event) {
+void FrameDragger::EndDrag() {
+    m_drag = Drag::None;
+    qApp->removeEventFilter(this);
+}
+
+bool FrameDragger::Track(QEvent* event) {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (event->type() == QEvent::MouseMove) {
-        if (!(mouse->buttons() & Qt::LeftButton))
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (mouse->button() != Qt::LeftButton)
             return false;
-        m_window->move(mouse->globalPosition().toPoint() - m_grabOffset);
+        const bool moved = m_drag == Drag::Following;
+        EndDrag();
+        return moved; // a press that never moved goes on as a click
+    }
+    if (!(mouse->buttons() & Qt::LeftButton)) { // the release went elsewhere
+        EndDrag();
+        return false;
+    }
+    const QPoint at = mouse->globalPosition().toPoint();
+    if (m_drag == Drag::Armed) {
+        if ((at - m_pressAt).manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
+            return false;
+        m_grabOffset = m_pressAt - m_window->frameGeometry().topLeft();
+        // The window catches up with the pointer, then the window system moves it on.
+        m_window->move(at - m_grabOffset);
+        QWindow* handle = m_window->windowHandle();
+        if (handle && StartWindowMove(handle, at)) {
+            EndDrag(); // the window system has the pointer until the release
+            return true;
+        }
+        // No window manager to move it: the window follows the pointer itself.
+        m_drag = Drag::Following;
         return true;
     }
-    if (mouse->button() != Qt::LeftButton)
-        return false;
-    m_following = false;
-    qApp->removeEventFilter(this);
+    m_window->move(at - m_grabOffset);
     return true;
 }
 
 bool FrameDragger::eventFilter(QObject* watched, QEvent* event) {
-    if (m_following &&
+    if (m_drag != Drag::None &&
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease))
-        return Follow(event);
+        return Track(event);
     if (watched != m_window)
         return false;
     switch (event->type()) {
@@ -101,7 +124,7 @@ bool FrameDragger::Press(QMouseEvent* event) {
     if (!code)
         return false;
     if (*code == frame::HTCAPTION) {
-        StartMove(pos);
+        ArmMove(pos);
         return true;
     }
     const Qt::Edges edges = EdgesOf(*code);

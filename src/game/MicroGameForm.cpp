@@ -138,7 +138,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (titleBar && !MaxMode && mouse->button() == Qt::LeftButton)
-            m_dragger->StartMove(mouse->globalPosition().toPoint());
+            m_dragger->ArmMove(mouse->globalPosition().toPoint());
         return true;
     }
     case QEvent::MouseButtonDblClick:

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QPoint>
+
+class QWindow;
+
+// Hands the moving of `window` to the window system, from the pointer at `screenPos` with the
+// left button held, until the button is released. False where the window system cannot move
+// windows itself (no window manager).
+bool StartWindowMove(QWindow* window, QPoint screenPos);
