@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The real program on a desktop: a window manager (openbox) and, unless told there is none, an
+# XEmbed tray (trayer), on a virtual display with a private D-Bus session, driven with the mouse
+# and keys as a person would (xdotool) and read back from the window manager.
+#
+#   desktop-test.sh PROGRAM DEMO_SERVER DEMO_DIR PORT xembed|none
+set -euo pipefail
+program=$1 server=$2 demo=$3 port=$4 tray=$5
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    kill "${pids[@]}" 2>/dev/null || true
+    [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL ($tray): $*" >&2
+    exit 1
+}
+step() { echo "-- $*"; }
+# Waits up to 20 s for a command to succeed.
+waitfor() {
+    for _ in $(seq 100); do
+        if "$@"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+waitfor test -s "$work/display" || fail "no display"
+export DISPLAY=":$(cat "$work/display")"
+eval "$(dbus-launch --sh-syntax)"
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+waitfor sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+if [ "$tray" = xembed ]; then
+    trayer --edge bottom --align right --widthtype pixel --width 120 --height 32 >/dev/null 2>&1 &
+    pids+=($!)
+    waitfor sh -c 'xprop -root | grep -q "_NET_SYSTEM_TRAY_S0\|_XEMBED"' ||
+        waitfor sh -c 'xdotool search --name panel >/dev/null' || fail "no tray"
+fi
+"$server" "$demo" "$port" >/dev/null 2>&1 &
+pids+=($!)
+mkdir -p "$work/home"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+    XDG_CACHE_HOME="$work/home/cache" "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=($program_pid)
+
+# "x y width height" of a window, as the window manager placed it.
+geometry() {
+    xdotool getwindowgeometry "$1" | awk '/Position/ { split($2, p, ","); x = p[1]; y = p[2] }
+                                          /Geometry/ { split($2, g, "x"); print x, y, g[1], g[2] }'
+}
+# The visible top-level window of the program that is `width` wide, or, with "-", any other.
+window() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '^Varnel$' 2>/dev/null); do
+        read -r _ _ ww _ < <(geometry "$w")
+        if { [ "$1" != - ] && [ "$ww" = "$1" ]; } || { [ "$1" = - ] && [ "$ww" -gt 200 ] && [ "$ww" != 1127 ]; }; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+# Normal, Iconic (minimised) or Withdrawn (hidden; the window manager may then drop WM_STATE).
+state() {
+    local s
+    s=$(xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state/ { print $3 }')
+    echo "${s:-Withdrawn}"
+}
+# A press, a drag in two steps and a release, as a hand does it.
+drag() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool mousemove $(($1 + $3 / 3)) $(($2 + $4 / 3))
+    sleep 0.2
+    xdotool mousemove $(($1 + $3)) $(($2 + $4))
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.5
+}
+double_click() {
+    xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1
+    sleep 1
+}
+
+step "the launcher is dragged by its surface"
+waitfor window 1127 >/dev/null || fail "no launcher"
+launcher=$(window 1127)
+sleep 3 # the start page
+read -r lx ly _ _ < <(geometry "$launcher")
+drag $((lx + 150)) $((ly + 90)) 100 50
+read -r nx ny _ _ < <(geometry "$launcher")
+[ "$nx,$ny" = "$((lx + 100)),$((ly + 50))" ] || fail "launcher at $nx,$ny, not $((lx + 100)),$((ly + 50))"
+
+step "a server link starts the game"
+xdotool mousemove $((nx + 555)) $((ny + 273)) click 1
+waitfor window - >/dev/null || fail "no game window"
+game=$(window -)
+sleep 2
+read -r gx gy gw gh < <(geometry "$game")
+
+step "the title bar drags the game window"
+drag $((gx + 300)) $((gy + 20)) 60 30
+read -r x y _ _ < <(geometry "$game")
+[ "$x,$y" = "$((gx + 60)),$((gy + 30))" ] || fail "game at $x,$y, not $((gx + 60)),$((gy + 30))"
+
+step "a double click on the title bar toggles the mode"
+double_click $((x + 300)) $((y + 20))
+read -r mx my mw _ < <(geometry "$game")
+[ "$mx,$my,$mw" = "0,0,1600" ] || fail "maximised game at $mx,$my width $mw"
+double_click 300 20
+read -r x y w h < <(geometry "$game")
+[ "$w,$h" = "$gw,$gh" ] || fail "normal game ${w}x$h, not ${gw}x$gh"
+
+step "minimised and restored through the window manager"
+xdotool windowminimize --sync "$game"
+[ "$(state "$game")" = Iconic ] || fail "not minimised: $(state "$game")"
+xdotool windowactivate --sync "$game" 2>/dev/null || xdotool windowmap "$game"
+waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" || fail "not restored"
+
+step "hidden with F9"
+xdotool mousemove $((x + 300)) $((y + 200)) click 1
+sleep 0.3
+xdotool key F9
+sleep 1
+if [ "$tray" = xembed ]; then
+    [ "$(state "$game")" = Withdrawn ] || fail "not hidden to the tray: $(state "$game")"
+    icon=""
+    for w in $(xdotool search --classname varnel); do
+        read -r ix iy iw ih < <(geometry "$w")
+        if [ "$iw" -le 64 ] && [ "$ih" -le 64 ]; then icon="$((ix + iw / 2)) $((iy + ih / 2))"; fi
+    done
+    [ -n "$icon" ] || fail "no tray icon"
+    step "a single click on the icon does nothing, a double click brings the game back"
+    xdotool mousemove $icon click 1
+    sleep 1
+    [ "$(state "$game")" = Withdrawn ] || fail "a single click restored the game"
+    double_click $icon
+    waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" || fail "the double click did not restore"
+else
+    [ "$(state "$game")" = Iconic ] || fail "with no tray the game is not minimised: $(state "$game")"
+    xdotool windowactivate --sync "$game" 2>/dev/null || xdotool windowmap "$game"
+    waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" || fail "not restorable"
+fi
+
+step "the session ends the program"
+kill -TERM "$program_pid"
+status=0
+wait "$program_pid" || status=$?
+[ "$status" = 0 ] || fail "exit status $status"
+echo "PASS ($tray)"
