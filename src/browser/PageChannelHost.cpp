@@ -1,5 +1,7 @@
 #include "PageChannelHost.h"
 
+#include "DocumentScript.h"
+
 #include <QFile>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -62,13 +64,8 @@ void PageChannelHost::Install(QWebEnginePage* page, PageChannel channel) {
     webChannel->registerObject(QStringLiteral("bridge"),
                                new PageChannelHost(std::move(channel), webChannel));
     page->setWebChannel(webChannel, QWebEngineScript::MainWorld);
-    QWebEngineScript script;
-    script.setName(QStringLiteral("varnel-bridge"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(BridgeScript());
-    page->scripts().insert(script);
+    page->scripts().insert(DocumentScript(QStringLiteral("varnel-bridge"),
+                                          QWebEngineScript::MainWorld, false, BridgeScript()));
 }
 
 QVariantMap PageChannelHost::send(const QString& text, const QVariantList& bytes) {

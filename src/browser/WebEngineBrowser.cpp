@@ -1,5 +1,6 @@
 #include "WebEngineBrowser.h"
 
+#include "DocumentScript.h"
 #include "PageChannelHost.h"
 
 #include <QBuffer>
@@ -157,13 +158,9 @@ QWebEngineProfile* SharedProfile() {
     static QWebEngineProfile* profile = [] {
         auto* p = new QWebEngineProfile(QStringLiteral("Varnel"), QCoreApplication::instance());
         p->installUrlSchemeHandler(ClientScheme, new ClientSchemeHandler(p));
-        QWebEngineScript reporter;
-        reporter.setName(QStringLiteral("varnel-navigation"));
-        reporter.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        reporter.setWorldId(QWebEngineScript::ApplicationWorld);
-        reporter.setRunsOnSubFrames(true);
-        reporter.setSourceCode(ReporterScript());
-        p->scripts()->insert(reporter);
+        p->scripts()->insert(DocumentScript(QStringLiteral("varnel-navigation"),
+                                            QWebEngineScript::ApplicationWorld, true,
+                                            ReporterScript()));
         return p;
     }();
     return profile;

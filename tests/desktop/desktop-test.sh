@@ -94,8 +94,14 @@ double_click() {
 step "the launcher is dragged by its surface"
 waitfor window 1127 >/dev/null || fail "no launcher"
 launcher=$(window 1127)
-sleep 3 # the start page
+sleep 5 # the start page
 read -r lx ly _ _ < <(geometry "$launcher")
+# A first click on the surface, as a hand comes to the window: it gives the window the focus
+# and does nothing else.
+xdotool mousemove $((lx + 150)) $((ly + 90)) click 1
+sleep 0.5
+read -r x y _ _ < <(geometry "$launcher")
+[ "$x,$y" = "$lx,$ly" ] || fail "a click on the surface moved the launcher"
 drag $((lx + 150)) $((ly + 90)) 100 50
 read -r nx ny _ _ < <(geometry "$launcher")
 [ "$nx,$ny" = "$((lx + 100)),$((ly + 50))" ] || fail "launcher at $nx,$ny, not $((lx + 100)),$((ly + 50))"

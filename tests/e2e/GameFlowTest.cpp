@@ -1,15 +1,9 @@
 // The whole program in one process over the real browser engine, against the demo site on
 // loopback: start page, hand-off, game window, back to the launcher, exit.
-#include "DemoServer.h"
-#include "LoopbackClient.h"
+#include "InProcessProgram.h"
 #include "MessageBoxes.h"
-#include "MicroEnterForm.h"
-#include "MicroGameForm.h"
 #include "MicroShowCloseTipForm.h"
-#include "Startup.h"
-#include "TApplication.h"
 #include "TGraphicBtn.h"
-#include "WebEngineBrowser.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,28 +17,6 @@
 #include <QWebEngineView>
 
 namespace {
-
-TForm1* Launcher() {
-    return static_cast<TForm1*>(Form1);
-}
-TForm2* Game() {
-    return static_cast<TForm2*>(Form2);
-}
-
-QVariant Evaluate(browser::WebBrowser* b, const QString& script) {
-    QVariant result;
-    bool done = false;
-    static_cast<browser::WebEngineBrowser*>(b)->View()->page()->runJavaScript(
-        script, [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-    return QTest::qWaitFor([&] { return done; }, 10000) ? result : QVariant();
-}
-
-bool Waited(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 20000);
-}
 
 bool Answers(std::uint16_t port) {
     LoopbackClient client;
@@ -63,31 +35,11 @@ class GameFlowTest : public QObject {
     DemoServer* m_site = nullptr;
     QStringList m_opened; // what pages asked to open in the default browser
 
-    StartupOptions Options() {
-        const std::u16string origin = m_site->Origin().toStdU16String();
-        const auto engine = [this](QWidget* parent) -> browser::WebBrowser* {
-            return new browser::WebEngineBrowser(
-                parent, [this](const QUrl& url) { m_opened.append(url.toString()); });
-        };
-        StartupOptions options;
-        options.launcher.channelId = 1402;
-        options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
-        options.launcher.makeBrowser = engine;
-        options.launcher.openUrl = [](const std::u16string&) {};
-        options.launcher.clearUrlCache = [] { browser::SharedProfile()->clearHttpCache(); };
-        options.game.makeBrowser = engine;
-        options.game.workArea = QGuiApplication::primaryScreen()->availableGeometry().size();
-        return options;
-    }
     // Runs the program with `script` running inside its message loop; the exit status.
     int Run(const std::function<void()>& script) {
-        LauncherBridgePort = FreePortRun(3);
-        GameBridgePort = static_cast<std::uint16_t>(LauncherBridgePort + 2);
-        QTimer::singleShot(0, [script] {
-            script();
-            qApp->exit(0); // also when a check failed half-way
-        });
-        return RunApplication(*static_cast<TApplication*>(qApp), Options());
+        return RunProgram(
+            DemoSiteOptions(*m_site, [this](const QUrl& url) { m_opened.append(url.toString()); }),
+            script);
     }
     bool StartPageShown() {
         return Waited([] {

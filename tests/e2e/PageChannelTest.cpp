@@ -1,13 +1,7 @@
 // The page's channel to the client in the real browser engine: what the demo game page does
 // with it, that it answers as the bridge's connections are answered, and who does not get it.
 #include "DebugOutput.h"
-#include "DemoServer.h"
-#include "LoopbackClient.h"
-#include "MicroEnterForm.h"
-#include "MicroGameForm.h"
-#include "Startup.h"
-#include "TApplication.h"
-#include "WebEngineBrowser.h"
+#include "InProcessProgram.h"
 
 #include <QLineEdit>
 #include <QScreen>
@@ -18,29 +12,6 @@
 #include <mutex>
 
 namespace {
-
-TForm1* Launcher() {
-    return static_cast<TForm1*>(Form1);
-}
-TForm2* Game() {
-    return static_cast<TForm2*>(Form2);
-}
-
-bool Waited(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 20000);
-}
-
-// Runs a script in the top-level document of `b`'s page, in the page's own world.
-QVariant Evaluate(browser::WebBrowser* b, const QString& script) {
-    QVariant result;
-    bool done = false;
-    static_cast<browser::WebEngineBrowser*>(b)->View()->page()->runJavaScript(
-        script, [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-    return QTest::qWaitFor([&] { return done; }, 10000) ? result : QVariant();
-}
 
 QString Hex(const std::string& bytes) {
     return QString::fromLatin1(QByteArray::fromStdString(bytes).toHex());
@@ -106,30 +77,8 @@ class PageChannelTest : public QObject {
 
     DemoServer* m_site = nullptr;
 
-    StartupOptions Options() {
-        const std::u16string origin = m_site->Origin().toStdU16String();
-        const auto engine = [](QWidget* parent) -> browser::WebBrowser* {
-            return new browser::WebEngineBrowser(parent);
-        };
-        StartupOptions options;
-        options.launcher.channelId = 1402;
-        options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
-        options.launcher.makeBrowser = engine;
-        options.launcher.openUrl = [](const std::u16string&) {};
-        options.launcher.clearUrlCache = [] {};
-        options.game.makeBrowser = engine;
-        options.game.workArea = QGuiApplication::primaryScreen()->availableGeometry().size();
-        return options;
-    }
-    // Runs the program with `script` inside its message loop; the exit status.
     int Run(const std::function<void()>& script) {
-        LauncherBridgePort = FreePortRun(3);
-        GameBridgePort = static_cast<std::uint16_t>(LauncherBridgePort + 2);
-        QTimer::singleShot(0, [script] {
-            script();
-            qApp->exit(0); // also when a check failed half-way
-        });
-        return RunApplication(*static_cast<TApplication*>(qApp), Options());
+        return RunProgram(DemoSiteOptions(*m_site), script);
     }
     bool StartPageShown() {
         return Waited([] {

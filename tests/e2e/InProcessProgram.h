@@ -1,0 +1,76 @@
+#pragma once
+
+// The whole program in the test's own process, over the real browser engine and the demo site:
+// its windows, a script's value in a page, and a run of the message loop with checks inside.
+#include "DemoServer.h"
+#include "LoopbackClient.h"
+#include "MicroEnterForm.h"
+#include "MicroGameForm.h"
+#include "Startup.h"
+#include "TApplication.h"
+#include "WebEngineBrowser.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <functional>
+
+inline TForm1* Launcher() {
+    return static_cast<TForm1*>(Form1);
+}
+inline TForm2* Game() {
+    return static_cast<TForm2*>(Form2);
+}
+
+// The value of `script` in the top-level document of `b`'s page, in the page's own world.
+inline QVariant Evaluate(browser::WebBrowser* b, const QString& script) {
+    QVariant result;
+    bool done = false;
+    static_cast<browser::WebEngineBrowser*>(b)->View()->page()->runJavaScript(
+        script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+    return QTest::qWaitFor([&] { return done; }, 10000) ? result : QVariant();
+}
+
+inline bool Waited(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 20000);
+}
+
+// The program's settings aimed at the demo site; windows that pages open go to `openWindow`.
+inline StartupOptions DemoSiteOptions(const DemoServer& site,
+                                      browser::WebEngineBrowser::WindowOpener openWindow = {}) {
+    const std::u16string origin = site.Origin().toStdU16String();
+    const auto engine = [openWindow](QWidget* parent) -> browser::WebBrowser* {
+        return new browser::WebEngineBrowser(parent, openWindow);
+    };
+    StartupOptions options;
+    options.launcher.channelId = 1402;
+    options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
+    options.launcher.makeBrowser = engine;
+    options.launcher.openUrl = [](const std::u16string&) {};
+    options.launcher.clearUrlCache = [] { browser::SharedProfile()->clearHttpCache(); };
+    options.game.makeBrowser = engine;
+    options.game.workArea = QGuiApplication::primaryScreen()->availableGeometry().size();
+    // The virtual display has no tray; these tests take one as given, so that hiding goes to
+    // it and balloons are shown there. The desktop tests run with a real tray and with none.
+    options.game.tray.available = [] { return true; };
+    return options;
+}
+
+// Runs the program with `script` running inside its message loop; the exit status. The bridge
+// servers get free ports of their own.
+inline int RunProgram(StartupOptions options, const std::function<void()>& script) {
+    LauncherBridgePort = FreePortRun(3);
+    GameBridgePort = static_cast<std::uint16_t>(LauncherBridgePort + 2);
+    QTimer::singleShot(0, [script] {
+        script();
+        qApp->exit(0); // also when a check failed half-way
+    });
+    return RunApplication(*static_cast<TApplication*>(qApp), std::move(options));
+}
