@@ -34,6 +34,15 @@ bool Supported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t moveResize) {
     return false;
 }
 
+// A program that lags behind its input may ask only once the button has been released: the window
+// manager would then have nothing to follow, and the program moves the window itself from the
+// events it still has.
+bool ButtonStillDown(xcb_connection_t* c, xcb_window_t root) {
+    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr), &std::free);
+    return reply && (reply->mask & XCB_KEY_BUT_MASK_BUTTON_1);
+}
+
 } // namespace
 
 bool StartWindowMove(QWindow* window, QPoint screenPos) {
@@ -43,7 +52,7 @@ bool StartWindowMove(QWindow* window, QPoint screenPos) {
         return window->startSystemMove();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t moveResize = Atom(c, "_NET_WM_MOVERESIZE");
-    if (moveResize == XCB_ATOM_NONE || !Supported(c, root, moveResize))
+    if (moveResize == XCB_ATOM_NONE || !Supported(c, root, moveResize) || !ButtonStillDown(c, root))
         return false;
     const QPoint at = screenPos * window->devicePixelRatio();
     xcb_client_message_event_t event{};
