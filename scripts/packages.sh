@@ -2,7 +2,7 @@
 # Installs only what is missing, as root, with apt-get.
 
 VARNEL_RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-declarative-dev qt6-webengine-dev libgl-dev
-                     qt6-translations-l10n libxcb1-dev fonts-noto-cjk fonts-dejavu-extra xvfb xauth)
+                     qt6-translations-l10n libxcb1-dev pkg-config fonts-noto-cjk fonts-dejavu-extra xvfb xauth)
 VARNEL_TEST_PACKAGES=("${VARNEL_RUN_PACKAGES[@]}" libgtest-dev xdotool clang libclang-rt-14-dev
                       desktop-file-utils g++-mingw-w64-x86-64-posix wine wine64 liblnk-utils
                       openbox trayer xfce4-panel xfconf dbus-x11 x11-utils)
