@@ -1,9 +1,16 @@
+#include "CommandLine.h"
 #include "ProcessSetup.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "WebEngineBrowser.h"
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    if (const std::optional<std::string> answer = CommandLineAnswer(argc, argv)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     RaiseDescriptorLimit();
     browser::PrepareEngine(argc, argv);
     TApplication app(argc, argv);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The program takes no command line of its own but --version and --help, which print and end
+// it before any window opens. Every other argument is left to Qt (-platform, -style, ...).
+// Returns what to print for those two, or nothing.
+std::optional<std::string> CommandLineAnswer(int argc, char** argv);
