@@ -30,9 +30,11 @@ BridgeServer::~BridgeServer() {
 
 void BridgeServer::Line(std::u16string_view fixedText, std::u16string_view rest) const {
     std::u16string line(fixedText);
-    line += text::SingleLine(rest); // error texts may carry a peer's bytes
+    line += rest;
+    // Error texts may carry a peer's bytes: the system's debug output escapes them itself, a
+    // sink of the window's gets them escaped the same way.
     if (m_settings.debugOutput)
-        m_settings.debugOutput(line);
+        m_settings.debugOutput(text::SingleLine(line));
     else
         text::DebugOutput(line);
 }
@@ -210,10 +212,11 @@ Outcome BridgeServer::Decide(std::span<const std::uint8_t> message, std::size_t 
     return outcome;
 }
 
-Outcome BridgeServer::Ask(std::span<const std::uint8_t> message) {
+Outcome BridgeServer::Ask(std::string_view message) {
     if (!m_active)
         return {.error = std::u16string(RefusedError)};
-    return Decide(message, 1);
+    return Decide(std::span(reinterpret_cast<const std::uint8_t*>(message.data()), message.size()),
+                  1);
 }
 
 void BridgeServer::Ended(const std::shared_ptr<Connection>& connection,

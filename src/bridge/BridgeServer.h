@@ -48,7 +48,7 @@ public:
     // than a connection: decided as a connection's message would be, window actions handed on
     // the same way. "check" counts the page as one connection besides the live ones. While the
     // server is not active the answer is the error of a refused connection.
-    Outcome Ask(std::span<const std::uint8_t> message);
+    Outcome Ask(std::string_view message);
 
     bool Active() const { return m_active; }
     std::size_t ConnectionCount() const;

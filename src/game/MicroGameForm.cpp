@@ -65,8 +65,7 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
     m_browser->Widget()->setObjectName(QStringLiteral("WebBrowser1"));
     m_browser->Widget()->move(-2, -2);
     m_browser->SetPageChannel([this](const std::string& message) {
-        const bridge::Outcome o = m_server.Ask(
-            std::span(reinterpret_cast<const std::uint8_t*>(message.data()), message.size()));
+        const bridge::Outcome o = m_server.Ask(message);
         return browser::PageAnswer{o.reply, text::FromAnsi(o.reply), o.close, o.error};
     });
     m_browser->SetOnDocumentComplete([this] { WebBrowser1DocumentComplete(); });

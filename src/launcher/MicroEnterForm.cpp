@@ -48,8 +48,7 @@ TForm1::TForm1(LauncherSettings settings, QWidget* parent)
     m_browser->Widget()->setGeometry(0, 0, ui->Panel6->width(), ui->Panel6->height());
     m_browser->Widget()->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     m_browser->SetPageChannel([this](const std::string& message) {
-        const bridge::Outcome o = m_server.Ask(
-            std::span(reinterpret_cast<const std::uint8_t*>(message.data()), message.size()));
+        const bridge::Outcome o = m_server.Ask(message);
         return browser::PageAnswer{o.reply, text::FromAnsi(o.reply), o.close, o.error};
     });
     m_browser->SetOnNavigateComplete2(
