@@ -25,7 +25,4 @@ cmake --build build-win
 (cd build-fuzz && ctest --output-on-failure -L 'unit|net|fuzz')
 (cd build-win && VARNEL_WINE_PREFIX="$PWD/wine" ctest --output-on-failure -L windows)
 cd build
-ctest --output-on-failure -E '^e2e\.desktop\.'
-# The desktop runs lose a first mouse gesture now and then, for a cause not yet found; each may
-# run up to three times, and says in its log what it lost.
-ctest --output-on-failure -R '^e2e\.desktop\.' --repeat until-pass:3
+ctest --output-on-failure

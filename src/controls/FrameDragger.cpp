@@ -3,10 +3,14 @@
 #include "WindowMove.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QWidget>
 #include <QWindow>
+
+// QT_LOGGING_RULES="varnel.drag.debug=true" shows what became of each press on a window's frame.
+Q_LOGGING_CATEGORY(dragLog, "varnel.drag", QtWarningMsg)
 
 namespace {
 
@@ -55,6 +59,7 @@ FrameDragger::FrameDragger(QWidget* window, HitTest hitTest)
 void FrameDragger::ArmMove(QPoint screenPos) {
     // The release may land on any widget, and that widget may keep it from the window: the
     // whole application is watched until it comes.
+    qCDebug(dragLog) << "armed at" << screenPos;
     m_drag = Drag::Armed;
     m_pressAt = screenPos;
     qApp->installEventFilter(this);
@@ -71,10 +76,12 @@ bool FrameDragger::Track(QEvent* event) {
         if (mouse->button() != Qt::LeftButton)
             return false;
         const bool moved = m_drag == Drag::Following;
+        qCDebug(dragLog) << "release at" << mouse->globalPosition().toPoint() << "moved" << moved;
         EndDrag();
         return moved; // a press that never moved goes on as a click
     }
     if (!(mouse->buttons() & Qt::LeftButton)) { // the release went elsewhere
+        qCDebug(dragLog) << "move with the button up: the release went elsewhere";
         EndDrag();
         return false;
     }
@@ -87,9 +94,11 @@ bool FrameDragger::Track(QEvent* event) {
         m_window->move(at - m_grabOffset);
         QWindow* handle = m_window->windowHandle();
         if (handle && StartWindowMove(handle, at)) {
+            qCDebug(dragLog) << "window system moves from" << at;
             EndDrag(); // the window system has the pointer until the release
             return true;
         }
+        qCDebug(dragLog) << "following the pointer from" << at;
         // No window manager to move it: the window follows the pointer itself.
         m_drag = Drag::Following;
         return true;
@@ -121,6 +130,7 @@ bool FrameDragger::Press(QMouseEvent* event) {
         return false;
     const QPoint pos = event->globalPosition().toPoint();
     const std::optional<int> code = HitCodeAt(pos);
+    qCDebug(dragLog) << "press at" << pos << "hit code" << (code ? *code : -1);
     if (!code)
         return false;
     if (*code == frame::HTCAPTION) {

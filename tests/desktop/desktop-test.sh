@@ -9,9 +9,12 @@ set -euo pipefail
 program=$1 server=$2 demo=$3 port=$4 tray=$5
 work=$(mktemp -d)
 pids=()
+# Everything started here ends before the script does: an X server still going down would take
+# the next one's socket with it when it goes.
 cleanup() {
     kill "${pids[@]}" 2>/dev/null || true
     [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
+    wait "${pids[@]}" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -60,9 +63,10 @@ cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<'XML'
 </channel>
 XML
 eval "$(dbus-launch --sh-syntax)"
-openbox --sm-disable >/dev/null 2>&1 &
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
-waitfor sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+waitfor sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "no window manager: $(cat "$work/openbox.log")"
 if [ "$tray" = xembed ]; then
     trayer --edge bottom --align right --widthtype pixel --width 120 --height 32 >/dev/null 2>&1 &
     pids+=($!)
@@ -76,8 +80,8 @@ elif [ "$tray" = sni ]; then
 fi
 "$server" "$demo" "$port" >/dev/null 2>&1 &
 pids+=($!)
-"$program" >"$work/program.log" 2>&1 &
-# What the program wrote, when a step fails.
+# What the program wrote, with what became of each press on a window's frame, when a step fails.
+QT_LOGGING_RULES="varnel.drag.debug=true" "$program" >"$work/program.log" 2>&1 &
 trap 'status=$?; [ $status = 0 ] || tail -20 "$work/program.log"; cleanup' EXIT
 program_pid=$!
 pids+=($program_pid)
@@ -129,9 +133,17 @@ waitfor window 1127 >/dev/null || fail "no launcher"
 launcher=$(window 1127)
 sleep 5 # the start page
 read -r lx ly _ _ < <(geometry "$launcher")
-# The launcher's drag is not checked here yet: in full test runs its first drags are now and
-# then lost whole, on every desktop tried, for a cause not yet found. The game window's title bar
-# is dragged below.
+step "the launcher is dragged by its surface"
+# A first click on the surface, as a hand comes to the window: it gives the window the focus
+# and does nothing else.
+xdotool mousemove $((lx + 150)) $((ly + 90)) click 1
+sleep 0.5
+read -r x y _ _ < <(geometry "$launcher")
+[ "$x,$y" = "$lx,$ly" ] || fail "a click on the surface moved the launcher"
+drag $((lx + 150)) $((ly + 90)) 100 50
+read -r x y _ _ < <(geometry "$launcher")
+[ "$x,$y" = "$((lx + 100)),$((ly + 50))" ] || fail "launcher at $x,$y, not $((lx + 100)),$((ly + 50))"
+lx=$x ly=$y
 
 step "a server link starts the game"
 xdotool mousemove $((lx + 555)) $((ly + 273)) click 1
