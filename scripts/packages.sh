@@ -5,7 +5,8 @@ VARNEL_RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-declarative-dev qt6-
                      qt6-translations-l10n libxcb1-dev pkg-config fonts-noto-cjk fonts-dejavu-extra xvfb xauth)
 VARNEL_TEST_PACKAGES=("${VARNEL_RUN_PACKAGES[@]}" libgtest-dev xdotool clang libclang-rt-14-dev
                       desktop-file-utils g++-mingw-w64-x86-64-posix wine wine64 liblnk-utils
-                      openbox trayer xfce4-panel xfconf dbus-x11 x11-utils)
+                      openbox trayer xfce4-panel xfconf dbus-x11 x11-utils
+                      dpkg-dev file lintian appstream debootstrap)
 
 install_packages() {
     local missing=()

@@ -2,9 +2,11 @@
 
 #include "Messages.h"
 #include "NativeMessages.h"
+#include "VarnelConfig.h"
 
 #include <QContextMenuEvent>
 #include <QFont>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -96,6 +98,10 @@ unsigned VirtualKeyOf(int key) {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     InstallNativeMessageFeed(*this);
     setApplicationName(QStringLiteral("Varnel"));
+    // The desktop matches the windows to the menu entry by this name and shows its icon.
+    setDesktopFileName(QString::fromLatin1(config::AppId));
+    setWindowIcon(QIcon::fromTheme(QString::fromLatin1(config::AppId),
+                                   QIcon(QStringLiteral(":/varnel.png"))));
     setQuitOnLastWindowClosed(false);
     // The layouts ask for Tahoma; where it is missing, a face of the same narrow measure. The
     // game window's title asks for a light Chinese face; where it is missing, the same.

@@ -1,6 +1,7 @@
 #include "ShortcutShellXdg.h"
 
 #include "AnsiCodePage.h"
+#include "VarnelConfig.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -145,9 +146,8 @@ bool XdgShortcutShell::WriteShortcut(const std::u16string& path, const std::u16s
     struct stat existing {};
     if (::stat(file.c_str(), &existing) == 0)
         return false;
-    const std::string folder = program.substr(0, program.rfind('/'));
-    const std::string entry =
-        DesktopEntry(program, text::ToUtf8(description), folder + "/varnel.png");
+    // The icon by its name in the icon theme, where an installed program puts it.
+    const std::string entry = DesktopEntry(program, text::ToUtf8(description), config::AppId);
 
     // Written whole under a temporary name, then linked into place: a crash never leaves half a
     // file, and the link fails rather than replace a file that appeared meanwhile.

@@ -1,5 +1,6 @@
 #include "AnsiCodePage.h"
 #include "ShortcutShellXdg.h"
+#include "VarnelConfig.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,8 +52,7 @@ TEST_F(ShortcutInstallerTest, FirstStartWritesAValidExecutableEntry) {
     EXPECT_NE(entry.find("\nName=Varnel\n"), std::string::npos);
     EXPECT_NE(entry.find("\nExec=\"" + program.string() + "\"\n"), std::string::npos);
     EXPECT_NE(entry.find("\nComment=" + (home / "Desktop").string() + "\n"), std::string::npos);
-    EXPECT_NE(entry.find("\nIcon=" + (program.parent_path() / "varnel.png").string() + "\n"),
-              std::string::npos);
+    EXPECT_NE(entry.find(std::string("\nIcon=") + config::AppId + "\n"), std::string::npos);
     EXPECT_TRUE((fs::status(Shortcut()).permissions() & fs::perms::owner_exec) != fs::perms::none);
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(home / "Desktop"), fs::directory_iterator()), 1);

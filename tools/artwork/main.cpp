@@ -1,6 +1,7 @@
-// Draws the windows' artwork. The PNG files it writes are kept in assets/ and compiled into the
-// program; run it again after changing a picture here:
-//   varnel-artwork <assets folder>
+// Draws the windows' artwork and the program's icon. The PNG files it writes are kept in the
+// sources: the windows' pictures are compiled into the program, the icon at every size is
+// installed into the hicolor icon theme. Run it again after changing a picture here:
+//   varnel-artwork <assets folder> <icon theme folder> <icon name>
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -311,12 +312,26 @@ QImage CircleClose(Look look) {
     return img;
 }
 
-QImage AppIcon() {
-    QImage img = Canvas(48, 48, true);
+// The program's icon, drawn on a 48-pixel grid and scaled to `size`.
+QImage AppIcon(int size = 48) {
+    QImage img = Canvas(size, size, true);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 48.0, size / 48.0);
     Emblem(p, QPointF(24, 24), 22);
     return img;
+}
+
+// The icon at each size that menus, panels and file managers ask the icon theme for, in the
+// theme's own layout: <size>x<size>/apps/<name>.png.
+bool SaveThemeIcons(const QDir& theme, const QString& name) {
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral("%1x%1/apps").arg(size);
+        if (!theme.mkpath(folder) ||
+            !Save(AppIcon(size), theme.filePath(folder + QLatin1Char('/') + name + ".png")))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -324,8 +339,8 @@ QImage AppIcon() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: varnel-artwork <assets folder>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: varnel-artwork <assets folder> <icon theme folder> <icon name>\n");
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
@@ -384,5 +399,6 @@ int main(int argc, char** argv) {
         ok = Save(LinkButton(links[i], false), root.filePath(base + QStringLiteral(".png"))) &&
              Save(LinkButton(links[i], true), root.filePath(base + QStringLiteral("_down.png")));
     }
+    ok = ok && SaveThemeIcons(QDir(QString::fromLocal8Bit(argv[2])), QString::fromLocal8Bit(argv[3]));
     return ok ? 0 : 1;
 }
