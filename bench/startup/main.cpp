@@ -15,6 +15,7 @@
 #include "DemoServer.h"
 #include "MicroEnterForm.h"
 #include "MicroGameForm.h"
+#include "ProcessMeasure.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "WebEngineBrowser.h"
@@ -37,26 +38,12 @@
 
 namespace {
 
-long long MonotonicNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000000000LL + t.tv_nsec;
-}
+using bench::MonotonicNs;
+using bench::WaitFor;
 
 void Report(const char* what, long long value) {
     std::printf("%s %lld\n", what, value);
     std::fflush(stdout);
-}
-
-bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 class ShowWatcher : public QObject {
@@ -130,38 +117,6 @@ int RunBaseline(int argc, char** argv, bool software) {
     return 0;
 }
 
-// Proportional set size of a process and all its descendants, in KiB.
-long long TreePssKib(qint64 root) {
-    std::map<qint64, qint64> parents;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        parents[pid] = fields.value(1).toLongLong();
-    }
-    long long total = 0;
-    for (const auto& [pid, parent] : parents) {
-        qint64 p = pid;
-        while (p > 1 && p != root)
-            p = parents.count(p) ? parents[p] : 0;
-        if (p != root)
-            continue;
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : rollup.readAll().split('\n'))
-            if (line.startsWith("Pss:"))
-                total += line.mid(4).trimmed().split(' ').value(0).toLongLong();
-    }
-    return total;
-}
-
 struct Run {
     double startupMs = 0;
     double handoffMs = 0;
@@ -183,7 +138,7 @@ Run Measure(const char* mode, const QString& self) {
         out += child.readAllStandardOutput();
         sampling = sampling || out.contains("sample ");
         if (sampling && !out.contains("sampled") && child.state() == QProcess::Running)
-            peak = std::max(peak, TreePssKib(child.processId()));
+            peak = std::max(peak, bench::TreePssKib(child.processId()));
     }
     out += child.readAllStandardOutput();
     for (const QByteArray& line : out.split('\n')) {
@@ -195,11 +150,6 @@ Run Measure(const char* mode, const QString& self) {
     }
     run.peakMib = double(peak) / 1024.0;
     return run;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -226,13 +176,13 @@ int main(int argc, char** argv) {
         std::vector<double> values;
         for (const Run& r : runs[mode])
             values.push_back(r.*field);
-        return Median(values);
+        return bench::Median(values);
     };
     const auto ratio = [&](int mode, double Run::*field) {
         std::vector<double> values;
         for (int i = 0; i < rounds; ++i)
             values.push_back(runs[0][i].*field / runs[mode][i].*field);
-        return Median(values);
+        return bench::Median(values);
     };
     for (int mode : {1, 2}) {
         std::printf("%-44s %10s %10s %7s\n",

@@ -26,15 +26,25 @@ public:
         done(title);
     }
     void SetPageChannel(PageChannel channel) override { pageChannel = std::move(channel); }
+    void Release() override { calls.push_back(u"release"); }
+    void AllowAutoplay() override { autoplay = true; }
+    void ExitFullScreen() override { calls.push_back(u"exit-fullscreen"); }
+
+    // The page starts a navigation to `url`: true when the window cancelled it.
+    bool StartNavigation(const std::u16string& url) { return RaiseBeforeNavigate2(url); }
+    // The page asks for the full screen or leaves it: whether the window let it.
+    bool RequestFullScreen(bool on) { return RaiseFullScreen(on); }
 
     // Completes a navigation: the location becomes `url` for a top-level one, then the window's
     // handlers run.
     void CompleteNavigation(const std::u16string& url, bool topLevel = true);
 
-    // One entry per call, in order: "navigate:<url>", "stop", "refresh", "clear-border".
+    // One entry per call, in order: "navigate:<url>", "stop", "refresh", "clear-border",
+    // "release", "exit-fullscreen".
     std::vector<std::u16string> calls;
     std::vector<std::u16string> scripts;
     std::u16string location;
+    bool autoplay = false;
     // The top-level document's title; nothing for a document that is not HTML.
     std::optional<std::u16string> title = std::u16string();
     // The next so many navigations fail with an exception.

@@ -27,6 +27,10 @@ class WebBrowser {
 public:
     using NavigateCompleteHandler = std::function<void(const std::u16string& url)>;
     using DocumentCompleteHandler = std::function<void()>;
+    // Answers true to cancel the navigation to `url` before anything of it is fetched.
+    using BeforeNavigateHandler = std::function<bool(const std::u16string& url)>;
+    // Answers whether the page may fill the screen (`on`), or is told that it left it.
+    using FullScreenHandler = std::function<bool(bool on)>;
 
     virtual ~WebBrowser() = default;
 
@@ -52,16 +56,38 @@ public:
     // anywhere else get nothing.
     virtual void SetPageChannel(PageChannel channel) = 0;
 
-    // Fired for every completed navigation, frames included, with the address that completed.
+    // While the window is hidden the page may drop what it holds in the engine (its renderer
+    // process); the next navigation brings a page back.
+    virtual void Release() = 0;
+    // Lets the page play sound without a click first.
+    virtual void AllowAutoplay() = 0;
+    // Ends the page's full-screen mode, as Esc does in a browser.
+    virtual void ExitFullScreen() = 0;
+
+    // Fired before every navigation, frames and redirects included, with the address it is about
+    // to fetch; the handler may cancel it.
+    void SetOnBeforeNavigate2(BeforeNavigateHandler handler) {
+        m_onBeforeNavigate2 = std::move(handler);
+    }
+    // Fired for every navigation, frames included, with its address: for the top-level document
+    // once the engine commits it (the response has started and the address is the new
+    // document's), or when its load ends without a document (failed or stopped); for a frame
+    // when its document is ready.
     void SetOnNavigateComplete2(NavigateCompleteHandler handler) {
         m_onNavigateComplete2 = std::move(handler);
     }
-    // Fired for every completed document, frames included.
+    // Asked when the page requests the full screen or leaves it; with no handler it is refused.
+    void SetOnFullScreen(FullScreenHandler handler) { m_onFullScreen = std::move(handler); }
+    // Fired for every completed document, frames included, when its load has ended.
     void SetOnDocumentComplete(DocumentCompleteHandler handler) {
         m_onDocumentComplete = std::move(handler);
     }
 
 protected:
+    bool RaiseBeforeNavigate2(const std::u16string& url) {
+        return m_onBeforeNavigate2 && m_onBeforeNavigate2(url);
+    }
+    bool RaiseFullScreen(bool on) { return m_onFullScreen && m_onFullScreen(on); }
     void RaiseNavigateComplete2(const std::u16string& url) {
         if (m_onNavigateComplete2)
             m_onNavigateComplete2(url);
@@ -72,8 +98,10 @@ protected:
     }
 
 private:
+    BeforeNavigateHandler m_onBeforeNavigate2;
     NavigateCompleteHandler m_onNavigateComplete2;
     DocumentCompleteHandler m_onDocumentComplete;
+    FullScreenHandler m_onFullScreen;
 };
 
 // Makes the browser of a window; the window owns what it gets. Tests hand the windows a factory

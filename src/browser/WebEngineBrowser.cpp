@@ -1,6 +1,7 @@
 #include "WebEngineBrowser.h"
 
 #include "DocumentScript.h"
+#include "Downloads.h"
 #include "PageChannelHost.h"
 
 #include <QBuffer>
@@ -9,12 +10,15 @@
 #include <QJsonDocument>
 #include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -27,6 +31,7 @@ namespace {
 constexpr char ClientScheme[] = "client";
 constexpr char BlankPage[] = "about:blank";
 constexpr char ClientPrefix[] = "client:";
+constexpr int DiscardDelayMs = 1000;
 
 // Answers every "client:" request with an empty page, so that a load-game navigation completes
 // and its address reaches the navigation handlers.
@@ -53,14 +58,17 @@ QString JsStringLiteral(const QString& text) {
         QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
 }
 
-// Runs in every document, frames included, in a script world of its own. The page's navigation
-// events carry load-game addresses byte for byte, which the engine's own URL type cannot.
+// Runs in every document, frames included, in a script world of its own, as the document is
+// created. The top-level document reports that it committed, with its address; the page's
+// navigation events carry load-game addresses byte for byte, which the engine's own URL type
+// cannot.
 QString ReporterScript() {
     return QStringLiteral(R"((function () {
   const token = %1;
   const top = window === window.top;
   const report = (kind, url) => console.log(token + kind + url);
   if (top) {
+    report('C', location.href);
     if (window.navigation)
       navigation.addEventListener('navigate', e => report('N', e.destination.url));
   } else {
@@ -107,12 +115,18 @@ private:
 class BrowserPage : public QWebEnginePage {
 public:
     using Reporter = std::function<void(QChar kind, const QString& url)>;
-    BrowserPage(QWebEngineProfile* profile, QObject* parent, Reporter reporter,
+    // Answers whether a navigation to `url` may go ahead.
+    using Gate = std::function<bool(const QUrl& url, bool isMainFrame)>;
+    BrowserPage(QWebEngineProfile* profile, QObject* parent, Reporter reporter, Gate gate,
                 WebEngineBrowser::WindowOpener openWindow)
         : QWebEnginePage(profile, parent), m_reporter(std::move(reporter)),
-          m_openWindow(std::move(openWindow)) {}
+          m_gate(std::move(gate)), m_openWindow(std::move(openWindow)) {}
 
 protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        return m_gate(url, isMainFrame);
+    }
+
     QWebEnginePage* createWindow(WebWindowType) override {
         return new PopupCatcher(profile(), m_openWindow);
     }
@@ -129,6 +143,7 @@ protected:
 
 private:
     Reporter m_reporter;
+    Gate m_gate;
     WebEngineBrowser::WindowOpener m_openWindow;
 };
 
@@ -161,6 +176,8 @@ QWebEngineProfile* SharedProfile() {
         p->scripts()->insert(DocumentScript(QStringLiteral("varnel-navigation"),
                                             QWebEngineScript::ApplicationWorld, true,
                                             ReporterScript()));
+        // What the pages download lands in the user's download folder, and the user is told.
+        KeepDownloads(p, UserDownloadFolder, ShowDownloadNotice);
         return p;
     }();
     return profile;
@@ -185,9 +202,31 @@ BrowserPage* WebEngineBrowser::Page() {
     m_view = new QWebEngineView(this);
     m_page = new BrowserPage(
         SharedProfile(), m_view,
-        [this](QChar kind, const QString& url) { OnPageReport(kind, url); }, m_openWindow);
+        [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
+        [this](const QUrl& url, bool isMainFrame) { return AcceptNavigation(url, isMainFrame); },
+        m_openWindow);
     layout()->addWidget(m_view);
     m_view->setPage(m_page);
+    QWebEngineSettings* settings = m_page->settings();
+    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, !m_autoplay);
+    connect(m_page, &QWebEnginePage::fullScreenRequested, this,
+            [this](QWebEngineFullScreenRequest request) {
+                // Leaving is always let through; entering only where the window takes it.
+                if (!request.toggleOn() || RaiseFullScreen(true)) {
+                    request.accept();
+                    if (!request.toggleOn())
+                        RaiseFullScreen(false);
+                } else {
+                    request.reject();
+                }
+            });
+    // Notifications, location, camera, microphone: refused, and the page is told at once.
+    connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+                m_page->setFeaturePermission(origin, feature,
+                                             QWebEnginePage::PermissionDeniedByUser);
+            });
     if (m_pageChannel)
         PageChannelHost::Install(m_page, std::move(m_pageChannel));
     setFocusProxy(m_view);
@@ -220,6 +259,9 @@ void WebEngineBrowser::Navigate(const std::u16string& url) {
 
 void WebEngineBrowser::Start(const QString& text) {
     m_reloadedAfterCrash = false;
+    m_releasePending = text == QLatin1String(BlankPage) && m_releasePending;
+    if (m_page && m_page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+        m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
     m_requestedText = text;
     m_blankInFlight = text == QLatin1String(BlankPage);
     const QUrl url(text, QUrl::StrictMode);
@@ -274,6 +316,50 @@ void WebEngineBrowser::ReadTitle(std::function<void(std::optional<std::u16string
         });
 }
 
+void WebEngineBrowser::Release() {
+    if (!m_page)
+        return;
+    m_releasePending = true;
+    if (!m_loading) // else once the load in progress has ended
+        DiscardSoon();
+}
+
+// A moment after the page's last load ended, so that answers already on their way from its
+// renderer (a script's result) still arrive.
+void WebEngineBrowser::DiscardSoon() {
+    QTimer::singleShot(DiscardDelayMs, this, &WebEngineBrowser::Discard);
+}
+
+void WebEngineBrowser::Discard() {
+    // Only a page that is not on the screen may go; the engine keeps its address.
+    if (!std::exchange(m_releasePending, false) || m_page->isVisible() ||
+        m_page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+        return;
+    m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+}
+
+void WebEngineBrowser::AllowAutoplay() {
+    m_autoplay = true;
+    if (m_page)
+        m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+}
+
+void WebEngineBrowser::ExitFullScreen() {
+    if (m_page)
+        m_page->triggerAction(QWebEnginePage::ExitFullScreen);
+}
+
+bool WebEngineBrowser::AcceptNavigation(const QUrl& url, bool isMainFrame) {
+    const QString address = AddressText(url);
+    if (address.isEmpty() || !RaiseBeforeNavigate2(address.toStdU16String()))
+        return true;
+    // A top-level load that a handler took over before it was fetched reaches no other handler
+    // when it ends.
+    if (isMainFrame)
+        m_cancelledText = address;
+    return false;
+}
+
 void WebEngineBrowser::SetPageChannel(PageChannel channel) {
     if (m_page)
         PageChannelHost::Install(m_page, std::move(channel));
@@ -284,6 +370,15 @@ void WebEngineBrowser::SetPageChannel(PageChannel channel) {
 void WebEngineBrowser::OnPageReport(QChar kind, const QString& url) {
     if (kind == QLatin1Char('N')) {
         m_requestedText = url;
+    } else if (kind == QLatin1Char('C')) {
+        // Every document the top level commits is a navigation, several in one load when a page
+        // moves on while it loads. A "client:" address was raised as it started; the engine's own
+        // error pages are not the address that failed, which the load's end gives.
+        if (m_completedEarly || url.startsWith(QLatin1String("chrome-error:")))
+            return;
+        m_navigationRaised = true;
+        m_completedText = url;
+        RaiseNavigateComplete2(url.toStdU16String());
     } else if (kind == QLatin1Char('F')) {
         RaiseNavigateComplete2(url.toStdU16String());
         RaiseDocumentComplete();
@@ -292,11 +387,16 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& url) {
 
 void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     const QString address = AddressText(info.url());
+    m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    if (!m_loading && m_releasePending)
+        DiscardSoon();
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_navigationRaised = false;
         // The client's own scheme always answers at once with an empty page: such an address
         // is complete as soon as it starts loading, some tens of milliseconds sooner.
         if (address.isEmpty() && m_requestedText.startsWith(QLatin1String(ClientPrefix))) {
             m_completedEarly = true;
+            m_navigationRaised = true;
             m_completedText = m_requestedText;
             RaiseNavigateComplete2(m_completedText.toStdU16String());
             RaiseDocumentComplete();
@@ -308,11 +408,17 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     const bool blankEnded = m_blankInFlight && info.url() == QUrl(QLatin1String(BlankPage));
     if (blankEnded)
         m_blankInFlight = false;
-    if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus) {
+    const bool cancelledHere = !address.isEmpty() && address == m_cancelledText;
+    if (cancelledHere)
+        m_cancelledText.clear();
+    // A load that ended before its document committed (failed, stopped) still reaches the
+    // handlers with its address, except one that a handler cancelled itself.
+    if (!std::exchange(m_navigationRaised, true) && !cancelledHere) {
         m_completedText = address.isEmpty() ? m_requestedText : address;
         RaiseNavigateComplete2(m_completedText.toStdU16String());
-        RaiseDocumentComplete();
     }
+    if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus && !cancelledHere)
+        RaiseDocumentComplete();
     if (blankEnded && std::exchange(m_hasQueued, false))
         Start(m_queued);
 }

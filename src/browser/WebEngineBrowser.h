@@ -48,6 +48,9 @@ public:
     void ClearBodyBorderWidth() override;
     void ReadTitle(std::function<void(std::optional<std::u16string>)> done) override;
     void SetPageChannel(PageChannel channel) override;
+    void Release() override;
+    void AllowAutoplay() override;
+    void ExitFullScreen() override;
 
     QWebEngineView* View();
 
@@ -56,6 +59,9 @@ private:
     void Start(const QString& url);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnPageReport(QChar kind, const QString& url);
+    bool AcceptNavigation(const QUrl& url, bool isMainFrame);
+    void DiscardSoon();
+    void Discard();
 
     WindowOpener m_openWindow;
     PageChannel m_pageChannel; // installed with the page
@@ -72,6 +78,14 @@ private:
     bool m_hasQueued = false;
     // A "client:" address raised as complete when it started to load.
     bool m_completedEarly = false;
+    // The current top-level load has been raised as a completed navigation.
+    bool m_navigationRaised = false;
+    // The address whose navigation the before-navigate handler cancelled last.
+    QString m_cancelledText;
+    bool m_autoplay = false;
+    // The top-level document is loading; a release waits for the load's end.
+    bool m_loading = false;
+    bool m_releasePending = false;
     // A renderer that dies is brought back once, not again until the next navigation.
     bool m_reloadedAfterCrash = false;
 };

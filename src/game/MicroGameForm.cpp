@@ -7,11 +7,13 @@
 #include "GameFilter.h"
 #include "GameRules.h"
 #include "InputState.h"
+#include "Messages.h"
 #include "WindowPlacement.h"
 #include "ui_MicroGameForm.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 
 std::uint16_t GameBridgePort = 10803;
 std::int32_t ExitTipTicks = 2;
@@ -69,6 +71,8 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
         return browser::PageAnswer{o.reply, text::FromAnsi(o.reply), o.close, o.error};
     });
     m_browser->SetOnDocumentComplete([this] { WebBrowser1DocumentComplete(); });
+    m_browser->SetOnFullScreen([this](bool on) { return WebBrowser1FullScreen(on); });
+    m_browser->AllowAutoplay(); // a game's music starts with the game, not at the first click
 
     // The title bar moves the window; the logo, the decoration and the panels take presses
     // without passing them on to the frame.
@@ -78,7 +82,7 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
         o->installEventFilter(this);
     CentreOnFirstShow(this);
     m_dragger = new FrameDragger(this, [this](frame::Point p, const frame::WindowRect& r) {
-        return game::HitTest(p, r, MaxMode);
+        return m_fullScreen ? std::nullopt : game::HitTest(p, r, MaxMode);
     });
 
     connect(ui->GraphicButton1, &TGraphicButton::OnClick, this, &TForm2::GraphicButton1Click);
@@ -103,6 +107,10 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
 TForm2::~TForm2() = default;
 
 void TForm2::AlignPanels() {
+    if (m_fullScreen) {
+        ui->Panel2->setGeometry(rect());
+        return;
+    }
     const int w = width() - 2 * Frame;
     ui->Panel1->setGeometry(Frame, Frame, w, TitleHeight);
     ui->Image1->setGeometry(0, 0, std::max(0, w - ButtonPanelWidth), TitleHeight);
@@ -119,9 +127,14 @@ void TForm2::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm2::FormResize() {
-    // The browser overhangs the content panel: 2 pixels left and top, 4 right and bottom.
+    // The browser overhangs the content panel: 2 pixels left and top, 4 right and bottom; on
+    // the full screen it covers the panel exactly.
     QWidget* browser = m_browser->Widget();
-    browser->resize(ui->Panel2->width() + 6, ui->Panel2->height() + 6);
+    if (m_fullScreen) {
+        browser->setGeometry(ui->Panel2->rect());
+        return;
+    }
+    browser->setGeometry(-2, -2, ui->Panel2->width() + 6, ui->Panel2->height() + 6);
 }
 
 void TForm2::ApplyWindowMode(int mode) {
@@ -172,6 +185,11 @@ private:
 } // namespace
 
 void TForm2::AEMessage(const MessageRecord& msg, bool& handled) {
+    if (m_fullScreen && msg.message == msg::WM_KEYDOWN && msg.wParam == msg::VK_ESCAPE) {
+        m_browser->ExitFullScreen(); // as in a browser: Esc leaves the full screen
+        handled = true;
+        return;
+    }
     GameFilterHost host(*this);
     game::FilterMessage(msg, handled, host);
 }
@@ -198,6 +216,25 @@ void TForm2::WebBrowser1DocumentComplete() {
         ui->Label1->setText(QString::fromStdU16String(*title));
         ui->Label1->adjustSize();
     });
+}
+
+bool TForm2::WebBrowser1FullScreen(bool on) {
+    if (on == m_fullScreen)
+        return true;
+    m_fullScreen = on;
+    if (on) {
+        m_beforeFullScreen = geometry();
+        ui->Panel1->hide();
+        setGeometry(screen()->geometry()); // where no window manager does it
+        showFullScreen();
+    } else {
+        showNormal();
+        setGeometry(m_beforeFullScreen);
+        ui->Panel1->show();
+    }
+    AlignPanels();
+    FormResize();
+    return true;
 }
 
 void TForm2::RefreshGame() {

@@ -5,6 +5,7 @@
 #include "TrayIcon.h"
 #include "WebBrowser.h"
 
+#include <QRect>
 #include <QSize>
 #include <QTimer>
 #include <memory>
@@ -75,6 +76,10 @@ public:
     void GraphicButton5Click() { m_browser->Refresh(); }
     void GraphicButton6Click();
     void TrayIcon1DblClick() { RestoreFromTray(); } // the tray icon double-clicked
+    // The page asks to fill the screen, or has left it: the window goes full screen with the
+    // page alone in it, and comes back to its mode and place after.
+    bool WebBrowser1FullScreen(bool on);
+    bool FullScreen() const { return m_fullScreen; }
     void Timer1Timer(); // a tick after the confirmed exit: the second shows the countdown window
 
 protected:
@@ -89,4 +94,6 @@ private:
     browser::WebBrowser* m_browser;
     FrameDragger* m_dragger;
     bridge::BridgeServer m_server;
+    bool m_fullScreen = false;
+    QRect m_beforeFullScreen; // the window's place in its mode, to come back to
 };

@@ -53,6 +53,8 @@ TForm1::TForm1(LauncherSettings settings, QWidget* parent)
     });
     m_browser->SetOnNavigateComplete2(
         [this](const std::u16string& url) { WebBrowser1NavigateComplete2(url); });
+    m_browser->SetOnBeforeNavigate2(
+        [this](const std::u16string& url) { return WebBrowser1BeforeNavigate2(url); });
 
     connect(ui->GraphicButton0, &TGraphicButton::OnClick, this, &TForm1::GraphicButton0Click);
     connect(ui->GraphicButton1, &TGraphicButton::OnClick, this, &TForm1::GraphicButton1Click);
@@ -188,13 +190,34 @@ void TForm1::WebBrowser1NavigateComplete2(const std::u16string& url) {
         FirstBlankPending = false;
         return;
     }
-    if (decision.kind == Kind::LoadGame || decision.kind == Kind::GamePage) {
-        StopBridgeServer();
-        m_browser->Navigate(u"about:blank");
-        m_browser->Stop();
-        hide();
-        Form2->show();
-        Form2->StartGame(ChannelId, decision.gameUrl);
-    }
+    if (decision.kind == Kind::LoadGame || decision.kind == Kind::GamePage)
+        HandOff(decision.gameUrl);
     ui->Edit1->setText(QString::fromStdU16String(m_browser->LocationURL()));
+}
+
+bool TForm1::WebBrowser1BeforeNavigate2(const std::u16string& url) {
+    const launcher::NavigationDecision decision =
+        launcher::ClassifyNavigation(url, false, m_settings.endpoints);
+    if (decision.kind != launcher::NavigationDecision::Kind::GamePage)
+        return false;
+    // Out of the engine's call first: the hand-off navigates the same browser.
+    QMetaObject::invokeMethod(
+        this,
+        [this, gameUrl = decision.gameUrl] {
+            HandOff(gameUrl);
+            ui->Edit1->setText(QString::fromStdU16String(m_browser->LocationURL()));
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void TForm1::HandOff(const std::u16string& gameUrl) {
+    StopBridgeServer();
+    m_browser->Navigate(u"about:blank");
+    m_browser->Stop();
+    hide();
+    Form2->show();
+    Form2->StartGame(ChannelId, gameUrl);
+    // Hidden until the game returns, the launcher's page holds no renderer meanwhile.
+    m_browser->Release();
 }

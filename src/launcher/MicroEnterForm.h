@@ -74,8 +74,13 @@ public:
     void Timer1Timer();         // 60 s after start: the bridge server stops
     // The browser finished a navigation: a load-game or game-page address hands the game on.
     void WebBrowser1NavigateComplete2(const std::u16string& url);
+    // The browser is about to fetch an address: a game page is handed on before it is fetched,
+    // so that the game window alone loads it. True cancels the launcher's own navigation.
+    bool WebBrowser1BeforeNavigate2(const std::u16string& url);
 
 private:
+    // Blanks and stops the browser, hides the launcher and starts `gameUrl` in the game window.
+    void HandOff(const std::u16string& gameUrl);
     void OpenLink(int type);
     void ApplyColourKey();
 

@@ -41,23 +41,11 @@ class GameFlowTest : public QObject {
             DemoSiteOptions(*m_site, [this](const QUrl& url) { m_opened.append(url.toString()); }),
             script);
     }
-    bool StartPageShown() {
-        return Waited([] {
-            return Launcher()->isVisible() && Launcher()
-                                                  ->findChild<QLineEdit*>(QStringLiteral("Edit1"))
-                                                  ->text()
-                                                  .endsWith(QStringLiteral("/portal/start.html"));
-        });
-    }
     void ClickServer(const char* id) {
         Evaluate(Launcher()->WebBrowser1(),
                  QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
     }
     QString GameTitle() { return Game()->findChild<QLabel*>(QStringLiteral("Label1"))->text(); }
-    // The widget of the engine that takes a page's input.
-    static QWidget* PageWidget(browser::WebBrowser* b) {
-        return static_cast<browser::WebEngineBrowser*>(b)->View()->focusProxy();
-    }
     int Received(browser::WebBrowser* b, const char* what) {
         return Evaluate(b, QStringLiteral("received.%1").arg(QLatin1String(what))).toInt();
     }

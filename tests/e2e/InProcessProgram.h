@@ -6,11 +6,13 @@
 #include "LoopbackClient.h"
 #include "MicroEnterForm.h"
 #include "MicroGameForm.h"
+#include "PageValue.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "WebEngineBrowser.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -28,18 +30,31 @@ inline TForm2* Game() {
 
 // The value of `script` in the top-level document of `b`'s page, in the page's own world.
 inline QVariant Evaluate(browser::WebBrowser* b, const QString& script) {
-    QVariant result;
-    bool done = false;
-    static_cast<browser::WebEngineBrowser*>(b)->View()->page()->runJavaScript(
-        script, [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-    return QTest::qWaitFor([&] { return done; }, 10000) ? result : QVariant();
+    return PageValue(static_cast<browser::WebEngineBrowser*>(b)->View()->page(), script)
+        .value_or(QVariant());
 }
 
 inline bool Waited(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 20000);
+}
+
+// The widget of the engine that takes a page's input.
+inline QWidget* PageWidget(browser::WebBrowser* b) {
+    return static_cast<browser::WebEngineBrowser*>(b)->View()->focusProxy();
+}
+
+// Whether the launcher came to show the start page, as its address box says, and the page
+// has loaded whole (the address box follows the page as soon as it commits).
+inline bool StartPageShown() {
+    return Waited([] {
+        return Launcher()->isVisible() &&
+               Launcher()
+                   ->findChild<QLineEdit*>(QStringLiteral("Edit1"))
+                   ->text()
+                   .endsWith(QStringLiteral("/portal/start.html")) &&
+               Evaluate(Launcher()->WebBrowser1(), QStringLiteral("document.readyState")) ==
+                   QStringLiteral("complete");
+    });
 }
 
 // The program's settings aimed at the demo site; windows that pages open go to `openWindow`.

@@ -2,6 +2,7 @@
 #include "../gui/TestDoubles.h"
 #include "DemoServer.h"
 #include "MicroEnterForm.h"
+#include "PageValue.h"
 #include "WebEngineBrowser.h"
 
 #include <QApplication>
@@ -16,16 +17,8 @@
 namespace {
 
 QVariant Evaluate(browser::WebBrowser* b, const QString& script) {
-    auto* engine = static_cast<browser::WebEngineBrowser*>(b);
-    QVariant result;
-    bool done = false;
-    engine->View()->page()->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return result;
+    return PageValue(static_cast<browser::WebEngineBrowser*>(b)->View()->page(), script)
+        .value_or(QStringLiteral("<no answer>"));
 }
 
 } // namespace
@@ -146,6 +139,10 @@ private slots:
     void loadGameLinkReachesTheRulesUnchanged() {
         Build(1402);
         QTRY_VERIFY_WITH_TIMEOUT(Edit1().endsWith(QStringLiteral("/portal/start.html")), 15000);
+        // The address box follows the page as it commits; its links are ready once it loaded.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Evaluate(m_form->WebBrowser1(), QStringLiteral("document.readyState")).toString(),
+            QStringLiteral("complete"), 15000);
         Evaluate(m_form->WebBrowser1(),
                  QStringLiteral("document.getElementById('server2').click()"));
         QCOMPARE(WaitForStart(),

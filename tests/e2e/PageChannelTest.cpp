@@ -80,14 +80,6 @@ class PageChannelTest : public QObject {
     int Run(const std::function<void()>& script) {
         return RunProgram(DemoSiteOptions(*m_site), script);
     }
-    bool StartPageShown() {
-        return Waited([] {
-            return Launcher()
-                ->findChild<QLineEdit*>(QStringLiteral("Edit1"))
-                ->text()
-                .endsWith(QStringLiteral("/portal/start.html"));
-        });
-    }
     // Starts the demo game from the start page's first server and waits for its page.
     bool GameShown() {
         Evaluate(Launcher()->WebBrowser1(),

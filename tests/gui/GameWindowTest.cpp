@@ -620,6 +620,40 @@ private slots:
     }
 
     // Every start puts the game's filter in the application's slot, the second one too.
+    // The page fills the screen alone in the window, Esc asks it out, and its leaving brings the
+    // title bar, the mode and the place back.
+    void fullScreenInAndOut() {
+        QVERIFY(m_browser->autoplay); // a game's music needs no click first
+        m_form->show();
+        m_form->ApplyWindowMode(1);
+        m_form->ApplyWindowMode(0);
+        const QRect before = m_form->geometry();
+        bool handled = false;
+        m_form->AEMessage({m_form, msg::WM_KEYDOWN, msg::VK_ESCAPE, 0}, handled);
+        QVERIFY(!handled); // outside the full screen Esc belongs to the page
+
+        QVERIFY(m_browser->RequestFullScreen(true));
+        QVERIFY(m_form->FullScreen());
+        QVERIFY(m_form->windowState() & Qt::WindowFullScreen);
+        QVERIFY(Child<QWidget>("Panel1")->isHidden());
+        QCOMPARE(Panel2()->geometry(), m_form->rect());
+        QCOMPARE(Browser()->geometry(), Panel2()->rect());
+        QVERIFY(m_browser->RequestFullScreen(true)); // asked again: nothing changes
+
+        m_form->AEMessage({m_form, msg::WM_KEYDOWN, msg::VK_ESCAPE, 0}, handled);
+        QVERIFY(handled);
+        QCOMPARE(m_browser->calls.back(), std::u16string(u"exit-fullscreen"));
+        QVERIFY(m_form->FullScreen()); // until the page has left
+        m_browser->RequestFullScreen(false);
+        QVERIFY(!m_form->FullScreen());
+        QCOMPARE(m_form->windowState() & Qt::WindowFullScreen, 0);
+        QCOMPARE(m_form->geometry(), before);
+        QVERIFY(!m_form->MaxMode);
+        QVERIFY(Child<QWidget>("Panel1")->isVisible());
+        QCOMPARE(Browser()->pos(), QPoint(-2, -2));
+        QCOMPARE(Browser()->size(), Panel2()->size() + QSize(6, 6));
+    }
+
     void eachStartInstallsTheGameFilter() {
         m_form->show();
         for (int start = 1; start <= 2; ++start) {

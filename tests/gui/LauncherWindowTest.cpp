@@ -297,8 +297,9 @@ private slots:
         m_browser->calls.clear();
         m_browser->location = u"http://start.test/portal/start.html";
         m_browser->CompleteNavigation(address.toStdU16String(), topLevel);
-        QCOMPARE(Calls(),
-                 QStringList({QStringLiteral("navigate:about:blank"), QStringLiteral("stop")}));
+        // Hidden, the launcher's page lets its renderer go.
+        QCOMPARE(Calls(), QStringList({QStringLiteral("navigate:about:blank"),
+                                       QStringLiteral("stop"), QStringLiteral("release")}));
         QVERIFY(m_form->isHidden());
         QCOMPARE(m_game->starts.size(), 1);
         QCOMPARE(m_game->starts[0].channelId, 1402);
@@ -306,6 +307,42 @@ private slots:
         QVERIFY(m_game->starts[0].visibleAtStart); // shown before StartGame runs
         // The address box shows what the blanked and stopped browser reports.
         QCOMPARE(Child<QLineEdit>("Edit1")->text(), Q(m_browser->location));
+    }
+
+    // A game page is handed on from its address alone, before the launcher fetches anything of
+    // it; everything else goes ahead and meets the rules when it completes.
+    void gamePagesAreHandedOnBeforeTheyAreFetched_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("gameUrl"); // empty: no hand-off, the navigation goes ahead
+        QTest::newRow("game page A")
+            << "http://play.test/playgame_3.html" << "http://play.test/playgame_3.html";
+        QTest::newRow("game page B") << "http://start.test/index?s=2" << "http://start.test/index?s=2";
+        QTest::newRow("game page over TLS") << "https://play.test/playgame_3.html" << "";
+        QTest::newRow("start page") << "http://start.test/portal/start.html" << "";
+        QTest::newRow("load-game address") << "client://loadgame|http://g.test/" << "";
+    }
+    void gamePagesAreHandedOnBeforeTheyAreFetched() {
+        QFETCH(QString, address);
+        QFETCH(QString, gameUrl);
+        Build(1402);
+        m_form->FormCreate();
+        m_form->show();
+        m_browser->CompleteNavigation(u"about:blank");
+        m_browser->calls.clear();
+        QCOMPARE(m_browser->StartNavigation(address.toStdU16String()), !gameUrl.isEmpty());
+        QCoreApplication::processEvents(); // the hand-off comes once the engine's call returns
+        if (gameUrl.isEmpty()) {
+            QVERIFY(Calls().isEmpty());
+            QVERIFY(m_game->starts.isEmpty());
+            QVERIFY(m_form->isVisible());
+            return;
+        }
+        QCOMPARE(Calls(), QStringList({QStringLiteral("navigate:about:blank"),
+                                       QStringLiteral("stop"), QStringLiteral("release")}));
+        QVERIFY(m_form->isHidden());
+        QCOMPARE(m_game->starts.size(), 1);
+        QCOMPARE(m_game->starts[0].url, gameUrl);
+        QVERIFY(!m_form->IdTCPServer0().Active());
     }
 
     void tlsGamePageAndOrdinaryPagesStay() {

@@ -5,7 +5,9 @@
 #include <QMimeDatabase>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 DemoServer::DemoServer(QDir root, QObject* parent)
     : QObject(parent), m_root(std::move(root)), m_server(new QTcpServer(this)) {
@@ -80,5 +82,11 @@ void DemoServer::Answer(QTcpSocket* socket) {
                        "\r\nCache-Control: " + caching + "\r\nConnection: keep-alive\r\n\r\n";
     if (method != "HEAD")
         reply += body;
-    socket->write(reply);
+    // "?delay=<ms>" holds the answer back, as a slow network would.
+    const int delay =
+        QUrlQuery(QUrl(QString::fromUtf8(requestLine.value(1)))).queryItemValue("delay").toInt();
+    if (delay > 0)
+        QTimer::singleShot(delay, socket, [socket, reply] { socket->write(reply); });
+    else
+        socket->write(reply);
 }

@@ -9,6 +9,7 @@ class QTcpServer;
 class QTcpSocket;
 
 // Serves the bundled demo site from a folder, on loopback only: GET and HEAD of plain files.
+// "?delay=<milliseconds>" on any address holds its answer back that long.
 class DemoServer : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,231 @@
+// Starting a game of the demo site whose one picture arrives four seconds late, in the real
+// program beside a bare QWebEngineView that goes straight to the same page, in one run:
+//   - from the navigation (a server link on the start page; a "jumpto" to the launcher's bridge
+//     with a game-page address) to the game page's first paint in the game window; the baseline
+//     from its load to its first paint (goal: within 1.10 x);
+//   - how often the page and its picture were fetched (goal: once each);
+//   - the memory (proportional set size, process tree) with the game running, beside the bare
+//     view drawing in software as the program does without the GPU (goal: within 1.03 x).
+// The kinds run in turns; each figure is the median of its runs, each ratio the median of the
+// ratios within the rounds.
+//   bench_gamestart [rounds]                  run the comparison (5 rounds unless told)
+//   bench_gamestart link|jumpto|bare|bare-software   (internal) one run
+#include "DemoServer.h"
+#include "LoopbackClient.h"
+#include "MicroEnterForm.h"
+#include "MicroGameForm.h"
+#include "ProcessMeasure.h"
+#include "Startup.h"
+#include "TApplication.h"
+#include "WebEngineBrowser.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using bench::WaitFor;
+
+const QString GamePage = QStringLiteral("/playgame_slow.html");
+const QString Picture = QStringLiteral("/game/emblem.png");
+
+// Milliseconds since the epoch, on the clock that a page's performance.timeOrigin is on.
+double EpochMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+
+void Report(const char* what, double value) {
+    std::printf("%s %.3f\n", what, value);
+    std::fflush(stdout);
+}
+
+// The value of `script` in `page`, waited for.
+QVariant Evaluate(QWebEnginePage* page, const QString& script) {
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    WaitFor([&] { return done; }, 10000);
+    return result;
+}
+
+// When `page` first painted its document, in epoch milliseconds; 0 until it has.
+double FirstPaint(QWebEnginePage* page) {
+    return Evaluate(page, QStringLiteral("(p => p ? performance.timeOrigin + p.startTime : 0)("
+                                         "performance.getEntriesByName('first-paint')[0])"))
+        .toDouble();
+}
+
+bool PictureShown(QWebEnginePage* page) {
+    return Evaluate(page, QStringLiteral("(i => !!i && i.naturalWidth > 0)("
+                                         "document.getElementById('art'))"))
+        .toBool();
+}
+
+// With the game page on the screen: its first paint, the fetches, and a window for sampling
+// the memory.
+void Finish(QWebEnginePage* page, const DemoServer& site, double navigated) {
+    double painted = 0;
+    WaitFor([&] { return (painted = FirstPaint(page)) > 0; });
+    Report("paint", painted - navigated);
+    WaitFor([&] { return PictureShown(page); });
+    Report("page-fetches", site.Requests().count(GamePage));
+    Report("picture-fetches", site.Requests().count(Picture));
+    WaitFor([] { return false; }, 1500); // let the game settle
+    Report("sample", 0);
+    WaitFor([] { return false; }, 500);
+    Report("sampled", 0);
+}
+
+int RunProgram(int argc, char** argv, bool byJumpto) {
+    browser::PrepareEngine(argc, argv);
+    TApplication app(argc, argv);
+    DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
+    site.Listen();
+    StartupOptions options = ProgramOptions();
+    const std::u16string origin = site.Origin().toStdU16String();
+    options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
+    LauncherBridgePort = 0; // any free port
+    GameBridgePort = 0;
+    QTimer::singleShot(0, [&] {
+        auto* launcher = static_cast<TForm1*>(Form1);
+        QWebEnginePage* start =
+            static_cast<browser::WebEngineBrowser*>(launcher->WebBrowser1())->View()->page();
+        WaitFor([&] { return site.Requests().contains(QStringLiteral("/portal/portal.css")); });
+        WaitFor([] { return false; }, 1000); // let the start page settle
+        double navigated = EpochMs();
+        if (byJumpto) {
+            LoopbackClient bridge;
+            bridge.Connect(LauncherBridgePort);
+            navigated = EpochMs();
+            bridge.Send(Utf16(u"jumpto#" + origin + GamePage.toStdU16String()));
+        } else {
+            start->runJavaScript(QStringLiteral("document.getElementById('server5').click()"));
+        }
+        WaitFor([] { return Form2->isVisible(); });
+        Finish(static_cast<browser::WebEngineBrowser*>(static_cast<TForm2*>(Form2)->WebBrowser1())
+                   ->View()
+                   ->page(),
+               site, navigated);
+        app.exit(0);
+    });
+    return RunApplication(app, std::move(options));
+}
+
+int RunBare(int argc, char** argv, bool software) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QApplication app(argc, argv);
+    DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
+    site.Listen();
+    QWebEngineView view;
+    view.resize(1440, 810);
+    view.show();
+    const double navigated = EpochMs();
+    view.load(QUrl(site.Origin() + GamePage));
+    Finish(view.page(), site, navigated);
+    return 0;
+}
+
+struct Run {
+    double paintMs = 0;
+    double pageFetches = 0;
+    double pictureFetches = 0;
+    double peakMib = 0;
+};
+
+Run Measure(const char* mode, const QString& self) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(self, {QString::fromLatin1(mode)});
+    child.waitForStarted();
+    Run run;
+    long long peak = 0;
+    QByteArray out;
+    while (child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(20);
+        out += child.readAllStandardOutput();
+        if (out.contains("sample ") && !out.contains("sampled") &&
+            child.state() == QProcess::Running)
+            peak = std::max(peak, bench::TreePssKib(child.processId()));
+    }
+    out += child.readAllStandardOutput();
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        const double value = parts.value(1).toDouble();
+        if (parts.value(0) == "paint")
+            run.paintMs = value;
+        else if (parts.value(0) == "page-fetches")
+            run.pageFetches = value;
+        else if (parts.value(0) == "picture-fetches")
+            run.pictureFetches = value;
+    }
+    run.peakMib = double(peak) / 1024.0;
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QByteArray mode = argc == 2 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "link" || mode == "jumpto")
+        return RunProgram(argc, argv, mode == "jumpto");
+    if (mode == "bare" || mode == "bare-software")
+        return RunBare(argc, argv, mode == "bare-software");
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    enum { Link, Jumpto, Bare, BareSoftware, Kinds };
+    const char* const modes[Kinds] = {"link", "jumpto", "bare", "bare-software"};
+    std::vector<Run> runs[Kinds];
+    for (int i = 0; i < rounds; ++i)
+        for (int k = 0; k < Kinds; ++k) {
+            const int kind = (i + k) % Kinds; // who goes first rotates
+            runs[kind].push_back(Measure(modes[kind], app.applicationFilePath()));
+        }
+    const auto column = [&](int kind, double Run::*field) {
+        std::vector<double> values;
+        for (const Run& r : runs[kind])
+            values.push_back(r.*field);
+        return bench::Median(values);
+    };
+    const auto ratio = [&](int kind, int baseline, double Run::*field) {
+        std::vector<double> values;
+        for (int i = 0; i < rounds; ++i)
+            values.push_back(runs[kind][i].*field / runs[baseline][i].*field);
+        return bench::Median(values);
+    };
+    const auto most = [&](int kind, double Run::*field) {
+        double m = 0;
+        for (const Run& r : runs[kind])
+            m = std::max(m, r.*field);
+        return m;
+    };
+    std::printf("%-46s %10s %10s %7s\n", "", "program", "baseline", "ratio");
+    for (const int kind : {Link, Jumpto}) {
+        std::printf("%-46s %8.0fms %8.0fms %7.2f\n",
+                    kind == Link ? "server link to first paint of the game"
+                                 : "jumpto to first paint of the game",
+                    column(kind, &Run::paintMs), column(Bare, &Run::paintMs),
+                    ratio(kind, Bare, &Run::paintMs));
+        std::printf("%-46s %10.0f %10.0f\n", "  most fetches of the page", most(kind, &Run::pageFetches),
+                    most(Bare, &Run::pageFetches));
+        std::printf("%-46s %10.0f %10.0f\n", "  most fetches of its picture",
+                    most(kind, &Run::pictureFetches), most(Bare, &Run::pictureFetches));
+        std::printf("%-46s %7.0fMiB %7.0fMiB %7.2f\n", "  memory, game running (PSS, software)",
+                    column(kind, &Run::peakMib), column(BareSoftware, &Run::peakMib),
+                    ratio(kind, BareSoftware, &Run::peakMib));
+    }
+    return 0;
+}

@@ -1,0 +1,266 @@
+// What a browser game needs of the program, in the real engine against the demo site: a game page
+// handed on before the launcher fetches it, the hidden launcher's renderer let go, the full
+// screen, sound without a click, downloads, and permission requests.
+#include "InProcessProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+QWebEnginePage* PageOf(browser::WebBrowser* b) {
+    return static_cast<browser::WebEngineBrowser*>(b)->View()->page();
+}
+
+// Clicks the middle of the element `id` of `b`'s page with the mouse, as a user does: the page
+// sees a user's gesture.
+void ClickElement(browser::WebBrowser* b, const QString& id) {
+    const QVariantList centre =
+        Evaluate(b, QStringLiteral("(r => [r.x + r.width / 2, r.y + r.height / 2])("
+                                   "document.getElementById('%1').getBoundingClientRect())")
+                        .arg(id))
+            .toList();
+    QTest::mouseClick(PageWidget(b), Qt::LeftButton, {},
+                      QPoint(centre.value(0).toInt(), centre.value(1).toInt()));
+}
+
+} // namespace
+
+class GamePageTest : public QObject {
+    Q_OBJECT
+
+    DemoServer* m_site = nullptr;
+    QString m_downloads;
+
+    int Run(const std::function<void()>& script) {
+        return RunProgram(DemoSiteOptions(*m_site), script);
+    }
+    int Fetched(const QString& path) const { return int(m_site->Requests().count(path)); }
+    // The launcher hands the features page to the game window through a load-game address.
+    void StartFeaturesGame() {
+        QVERIFY(StartPageShown());
+        Evaluate(Launcher()->WebBrowser1(),
+                 QStringLiteral("location.href = 'client://loadgame|' + location.origin + "
+                                "'/game/features.html'"));
+        QVERIFY(Waited([] {
+            return Game()->isVisible() && Evaluate(Game()->WebBrowser1(),
+                                                   QStringLiteral("!!window.soundState"))
+                                              .toBool();
+        }));
+    }
+
+private slots:
+    void initTestCase() {
+        m_site = new DemoServer(QDir(QStringLiteral(VARNEL_DEMO_DIR)), this);
+        QVERIFY(m_site->Listen());
+        // A download folder of the test's own, named the way the desktop names it.
+        m_downloads = QDir::home().filePath(QStringLiteral("下载"));
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QVERIFY(!config.isEmpty() && QDir().mkpath(config) && QDir().mkpath(m_downloads));
+        QFile dirs(QDir(config).filePath(QStringLiteral("user-dirs.dirs")));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/下载\"\n");
+        dirs.close();
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), m_downloads);
+    }
+
+    // A game page under a recognised prefix goes to the game window before the launcher sends a
+    // request for it: the page and its slow picture are fetched once each, by the game window,
+    // and the game window shows before the picture has arrived.
+    void aGamePageIsFetchedOnceByTheGameWindow() {
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            const int documents = Fetched(QStringLiteral("/playgame_slow.html"));
+            const int pictures = Fetched(QStringLiteral("/game/emblem.png"));
+            Evaluate(Launcher()->WebBrowser1(),
+                     QStringLiteral("location.href = location.origin + '/playgame_slow.html'"));
+            QVERIFY(Waited([] { return Game()->isVisible(); }));
+            QVERIFY(Launcher()->isHidden());
+            // The picture takes four seconds: it has not arrived anywhere yet.
+            QVERIFY(!Evaluate(Game()->WebBrowser1(),
+                              QStringLiteral("!!document.getElementById('art') && "
+                                             "document.getElementById('art').complete"))
+                         .toBool());
+            QVERIFY(Waited([] {
+                return Evaluate(Game()->WebBrowser1(),
+                                QStringLiteral("!!document.getElementById('art') && "
+                                               "document.getElementById('art').naturalWidth"))
+                           .toInt() == 64;
+            }));
+            QCOMPARE(QString::fromStdU16String(Game()->WebBrowser1()->LocationURL()),
+                     m_site->Origin() + QStringLiteral("/playgame_slow.html"));
+            QCOMPARE(Fetched(QStringLiteral("/playgame_slow.html")) - documents, 1);
+            QCOMPARE(Fetched(QStringLiteral("/game/emblem.png")) - pictures, 1);
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // While the game runs the hidden launcher holds no renderer; back from the game, its start
+    // page loads again.
+    void theHiddenLauncherLetsItsRendererGo() {
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            QWebEnginePage* launcher = PageOf(Launcher()->WebBrowser1());
+            QVERIFY(launcher->renderProcessPid() > 0);
+            StartFeaturesGame();
+            QVERIFY(Waited([&] {
+                return launcher->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+            }));
+            QVERIFY(Waited([&] { return launcher->renderProcessPid() == 0; }));
+            QVERIFY(PageOf(Game()->WebBrowser1())->renderProcessPid() > 0);
+
+            QTest::keyClick(PageWidget(Game()->WebBrowser1()), Qt::Key_F9); // hidden to the tray
+            Game()->GraphicButton6Click();                                  // back to the servers
+            QVERIFY(StartPageShown());
+            QVERIFY(launcher->renderProcessPid() > 0);
+            QCOMPARE(Evaluate(Launcher()->WebBrowser1(), QStringLiteral("document.title"))
+                         .toString(),
+                     QStringLiteral("Varnel 服务器列表"));
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // The game page fills the screen on a click and comes back to the window's mode and place
+    // with Esc or by its own call; the launcher's page is refused.
+    void fullScreenInAndOut() {
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            browser::WebBrowser* start = Launcher()->WebBrowser1();
+            Evaluate(start, QStringLiteral(
+                                "const b = document.createElement('button'); b.id = 'fs';"
+                                "b.textContent = 'fs'; b.style = 'position:fixed;left:0;top:0';"
+                                "window.seen = [];"
+                                "document.onfullscreenchange = () => seen.push('change');"
+                                "document.onfullscreenerror = () => seen.push('error');"
+                                "b.onclick = () => { seen.push('clicked');"
+                                "  document.documentElement.requestFullscreen()"
+                                "    .then(() => seen.push('granted'), () => seen.push('refused')); };"
+                                "document.body.appendChild(b);"));
+            const QSize launcherSize = Launcher()->size();
+            ClickElement(start, QStringLiteral("fs"));
+            // Refused: the window stays as it is, and the page ends outside the full screen.
+            QVERIFY(Waited([&] {
+                return Evaluate(start, QStringLiteral("seen[0]")).toString() ==
+                       QStringLiteral("clicked");
+            }));
+            QTest::qWait(1000);
+            QVERIFY(Waited([&] {
+                return !Evaluate(start, QStringLiteral("!!document.fullscreenElement")).toBool();
+            }));
+            QVERIFY(!Launcher()->isFullScreen());
+            QCOMPARE(Launcher()->size(), launcherSize);
+
+            StartFeaturesGame();
+            TForm2* game = Game();
+            const QRect before = game->geometry();
+            const QRect screen = game->screen()->geometry();
+            QVERIFY(before != screen);
+            for (const bool byEscape : {true, false}) {
+                ClickElement(game->WebBrowser1(), QStringLiteral("fullscreen"));
+                QVERIFY(Waited([&] { return game->FullScreen() && game->geometry() == screen; }));
+                QVERIFY(Waited([&] {
+                    return Evaluate(game->WebBrowser1(),
+                                    QStringLiteral("!!document.fullscreenElement"))
+                               .toBool();
+                }));
+                QCOMPARE(game->WebBrowser1()->Widget()->size(), screen.size());
+                if (byEscape)
+                    QTest::keyClick(PageWidget(game->WebBrowser1()), Qt::Key_Escape);
+                else
+                    Evaluate(game->WebBrowser1(), QStringLiteral("document.exitFullscreen()"));
+                QVERIFY(Waited([&] { return !game->FullScreen() && game->geometry() == before; }));
+                QVERIFY(game->findChild<QWidget*>(QStringLiteral("Panel1"))->isVisible());
+            }
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // Music that the page starts by itself plays, and the engine hears it.
+    void soundPlaysWithoutAClick() {
+        const int status = Run([&] {
+            StartFeaturesGame();
+            browser::WebBrowser* game = Game()->WebBrowser1();
+            QVERIFY(Waited([&] {
+                return Evaluate(game, QStringLiteral("window.soundState")).toString() !=
+                       QStringLiteral("pending");
+            }));
+            QCOMPARE(Evaluate(game, QStringLiteral("window.soundState")).toString(),
+                     QStringLiteral("playing"));
+            QWebEnginePage* page = PageOf(game);
+            QVERIFY(!page->isAudioMuted());
+            QVERIFY(Waited([&] { return page->recentlyAudible(); }));
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // A download lands in the user's download folder beside a file of the same name, which it
+    // leaves alone, and the user is told where it went.
+    void aDownloadIsKeptAndReported() {
+        QFile existing(QDir(m_downloads).filePath(QStringLiteral("notes.txt")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("the user's own\n");
+        existing.close();
+        const int status = Run([&] {
+            StartFeaturesGame();
+            ClickElement(Game()->WebBrowser1(), QStringLiteral("download"));
+            const QString saved = QDir(m_downloads).filePath(QStringLiteral("notes (1).txt"));
+            QMessageBox* notice = nullptr;
+            QVERIFY(Waited([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QStringLiteral("DownloadNotice") && w->isVisible())
+                        notice = qobject_cast<QMessageBox*>(w);
+                return notice != nullptr;
+            }));
+            QVERIFY(notice->text().contains(saved));
+            QFile file(saved);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(file.readAll()),
+                     QStringLiteral("演示服的说明。\nNotes of the demo server.\n"));
+            QVERIFY(existing.open(QIODevice::ReadOnly));
+            QCOMPARE(existing.readAll(), QByteArray("the user's own\n"));
+            notice->close();
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // Notifications and location are refused at once, with no prompt waiting.
+    void permissionsAreRefused() {
+        const int status = Run([&] {
+            StartFeaturesGame();
+            browser::WebBrowser* game = Game()->WebBrowser1();
+            Evaluate(game, QStringLiteral(
+                               "window.asked = {};"
+                               "Notification.requestPermission().then(p => asked.notify = p);"
+                               "navigator.geolocation.getCurrentPosition("
+                               "  () => asked.where = 'granted', e => asked.where = e.code);"));
+            QVERIFY(Waited([&] {
+                return Evaluate(game, QStringLiteral("Object.keys(asked).length")).toInt() == 2;
+            }));
+            QCOMPARE(Evaluate(game, QStringLiteral("asked.notify")).toString(),
+                     QStringLiteral("denied"));
+            QCOMPARE(Evaluate(game, QStringLiteral("asked.where")).toInt(), 1); // PERMISSION_DENIED
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    browser::PrepareEngine(argc, argv);
+    TApplication app(argc, argv);
+    GamePageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "GamePageTest.moc"
