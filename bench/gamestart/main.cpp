@@ -96,8 +96,7 @@ int RunProgram(int argc, char** argv, bool byJumpto) {
     StartupOptions options = ProgramOptions();
     const std::u16string origin = site.Origin().toStdU16String();
     options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
-    LauncherBridgePort = 0; // any free port
-    GameBridgePort = 0;
+    // The bridge servers on their usual ports, or the next free ones up.
     QTimer::singleShot(0, [&] {
         auto* launcher = static_cast<TForm1*>(Form1);
         QWebEnginePage* start =
@@ -105,11 +104,14 @@ int RunProgram(int argc, char** argv, bool byJumpto) {
         WaitFor([&] { return site.Requests().contains(QStringLiteral("/portal/portal.css")); });
         WaitFor([] { return false; }, 1000); // let the start page settle
         double navigated = EpochMs();
+        LoopbackClient bridge; // open until the game shows, as a page's connection would be
         if (byJumpto) {
-            LoopbackClient bridge;
             bridge.Connect(LauncherBridgePort);
+            bridge.Send(Utf16(u"check"));
+            bridge.Receive(7);
             navigated = EpochMs();
-            bridge.Send(Utf16(u"jumpto#" + origin + GamePage.toStdU16String()));
+            // The command drops its address's first 18 characters, as a load-game address's.
+            bridge.Send(Utf16(u"jumpto#client://loadgame|" + origin + GamePage.toStdU16String()));
         } else {
             start->runJavaScript(QStringLiteral("document.getElementById('server5').click()"));
         }
