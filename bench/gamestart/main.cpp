@@ -221,8 +221,8 @@ int main(int argc, char** argv) {
                                  : "jumpto to first paint of the game",
                     column(kind, &Run::paintMs), column(Bare, &Run::paintMs),
                     ratio(kind, Bare, &Run::paintMs));
-        std::printf("%-46s %10.0f %10.0f\n", "  most fetches of the page", most(kind, &Run::pageFetches),
-                    most(Bare, &Run::pageFetches));
+        std::printf("%-46s %10.0f %10.0f\n", "  most fetches of the page",
+                    most(kind, &Run::pageFetches), most(Bare, &Run::pageFetches));
         std::printf("%-46s %10.0f %10.0f\n", "  most fetches of its picture",
                     most(kind, &Run::pictureFetches), most(Bare, &Run::pictureFetches));
         std::printf("%-46s %7.0fMiB %7.0fMiB %7.2f\n", "  memory, game running (PSS, software)",

@@ -64,8 +64,7 @@ void KeepDownloads(QWebEngineProfile* profile, std::function<QString()> folder, 
                 done(target.path(), false);
                 return;
             }
-            const QString name =
-                UniqueFileName(target, download->downloadFileName(), *inFlight);
+            const QString name = UniqueFileName(target, download->downloadFileName(), *inFlight);
             const QString path = target.filePath(name);
             inFlight->append(path);
             download->setDownloadDirectory(target.path());

@@ -119,8 +119,8 @@ public:
     using Gate = std::function<bool(const QUrl& url, bool isMainFrame)>;
     BrowserPage(QWebEngineProfile* profile, QObject* parent, Reporter reporter, Gate gate,
                 WebEngineBrowser::WindowOpener openWindow)
-        : QWebEnginePage(profile, parent), m_reporter(std::move(reporter)),
-          m_gate(std::move(gate)), m_openWindow(std::move(openWindow)) {}
+        : QWebEnginePage(profile, parent), m_reporter(std::move(reporter)), m_gate(std::move(gate)),
+          m_openWindow(std::move(openWindow)) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {

@@ -49,9 +49,8 @@ class GamePageTest : public QObject {
                  QStringLiteral("location.href = 'client://loadgame|' + location.origin + "
                                 "'/game/features.html'"));
         QVERIFY(Waited([] {
-            return Game()->isVisible() && Evaluate(Game()->WebBrowser1(),
-                                                   QStringLiteral("!!window.soundState"))
-                                              .toBool();
+            return Game()->isVisible() &&
+                   Evaluate(Game()->WebBrowser1(), QStringLiteral("!!window.soundState")).toBool();
         }));
     }
 
@@ -120,9 +119,9 @@ private slots:
             Game()->GraphicButton6Click();                                  // back to the servers
             QVERIFY(StartPageShown());
             QVERIFY(launcher->renderProcessPid() > 0);
-            QCOMPARE(Evaluate(Launcher()->WebBrowser1(), QStringLiteral("document.title"))
-                         .toString(),
-                     QStringLiteral("Varnel 服务器列表"));
+            QCOMPARE(
+                Evaluate(Launcher()->WebBrowser1(), QStringLiteral("document.title")).toString(),
+                QStringLiteral("Varnel 服务器列表"));
             Launcher()->GraphicButton5Click();
         });
         QCOMPARE(status, 0);
@@ -134,16 +133,17 @@ private slots:
         const int status = Run([&] {
             QVERIFY(StartPageShown());
             browser::WebBrowser* start = Launcher()->WebBrowser1();
-            Evaluate(start, QStringLiteral(
-                                "const b = document.createElement('button'); b.id = 'fs';"
-                                "b.textContent = 'fs'; b.style = 'position:fixed;left:0;top:0';"
-                                "window.seen = [];"
-                                "document.onfullscreenchange = () => seen.push('change');"
-                                "document.onfullscreenerror = () => seen.push('error');"
-                                "b.onclick = () => { seen.push('clicked');"
-                                "  document.documentElement.requestFullscreen()"
-                                "    .then(() => seen.push('granted'), () => seen.push('refused')); };"
-                                "document.body.appendChild(b);"));
+            Evaluate(start,
+                     QStringLiteral(
+                         "const b = document.createElement('button'); b.id = 'fs';"
+                         "b.textContent = 'fs'; b.style = 'position:fixed;left:0;top:0';"
+                         "window.seen = [];"
+                         "document.onfullscreenchange = () => seen.push('change');"
+                         "document.onfullscreenerror = () => seen.push('error');"
+                         "b.onclick = () => { seen.push('clicked');"
+                         "  document.documentElement.requestFullscreen()"
+                         "    .then(() => seen.push('granted'), () => seen.push('refused')); };"
+                         "document.body.appendChild(b);"));
             const QSize launcherSize = Launcher()->size();
             ClickElement(start, QStringLiteral("fs"));
             // Refused: the window stays as it is, and the page ends outside the full screen.
@@ -169,7 +169,7 @@ private slots:
                 QVERIFY(Waited([&] {
                     return Evaluate(game->WebBrowser1(),
                                     QStringLiteral("!!document.fullscreenElement"))
-                               .toBool();
+                        .toBool();
                 }));
                 QCOMPARE(game->WebBrowser1()->Widget()->size(), screen.size());
                 if (byEscape)

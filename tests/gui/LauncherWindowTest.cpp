@@ -314,12 +314,16 @@ private slots:
     void gamePagesAreHandedOnBeforeTheyAreFetched_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("gameUrl"); // empty: no hand-off, the navigation goes ahead
-        QTest::newRow("game page A")
-            << "http://play.test/playgame_3.html" << "http://play.test/playgame_3.html";
-        QTest::newRow("game page B") << "http://start.test/index?s=2" << "http://start.test/index?s=2";
-        QTest::newRow("game page over TLS") << "https://play.test/playgame_3.html" << "";
-        QTest::newRow("start page") << "http://start.test/portal/start.html" << "";
-        QTest::newRow("load-game address") << "client://loadgame|http://g.test/" << "";
+        QTest::newRow("game page A") << "http://play.test/playgame_3.html"
+                                     << "http://play.test/playgame_3.html";
+        QTest::newRow("game page B") << "http://start.test/index?s=2"
+                                     << "http://start.test/index?s=2";
+        QTest::newRow("game page over TLS") << "https://play.test/playgame_3.html"
+                                            << "";
+        QTest::newRow("start page") << "http://start.test/portal/start.html"
+                                    << "";
+        QTest::newRow("load-game address") << "client://loadgame|http://g.test/"
+                                           << "";
     }
     void gamePagesAreHandedOnBeforeTheyAreFetched() {
         QFETCH(QString, address);

@@ -13,6 +13,6 @@ inline std::optional<QVariant> PageValue(QWebEnginePage* page, const QString& sc
                                          int ms = 10000) {
     auto answer = std::make_shared<std::optional<QVariant>>();
     page->runJavaScript(script, [answer](const QVariant& v) { *answer = v; });
-    QTest::qWaitFor([&] { return answer->has_value(); }, ms);
-    return *answer;
+    const bool answered = QTest::qWaitFor([&] { return answer->has_value(); }, ms);
+    return answered ? *answer : std::nullopt;
 }

@@ -340,7 +340,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: varnel-artwork <assets folder> <icon theme folder> <icon name>\n");
+        std::fprintf(stderr,
+                     "usage: varnel-artwork <assets folder> <icon theme folder> <icon name>\n");
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
@@ -399,6 +400,7 @@ int main(int argc, char** argv) {
         ok = Save(LinkButton(links[i], false), root.filePath(base + QStringLiteral(".png"))) &&
              Save(LinkButton(links[i], true), root.filePath(base + QStringLiteral("_down.png")));
     }
-    ok = ok && SaveThemeIcons(QDir(QString::fromLocal8Bit(argv[2])), QString::fromLocal8Bit(argv[3]));
+    ok = ok &&
+         SaveThemeIcons(QDir(QString::fromLocal8Bit(argv[2])), QString::fromLocal8Bit(argv[3]));
     return ok ? 0 : 1;
 }
