@@ -1,11 +1,12 @@
 #pragma once
 
 // What the benchmarks that start whole programs share: a clock, a wait that keeps the event loop
-// running, a median, and the memory of a process tree.
+// running, a median, the memory of a process tree, and a child run sampled for it.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <algorithm>
 #include <ctime>
 #include <functional>
@@ -69,6 +70,31 @@ inline long long TreePssKib(qint64 root) {
                 total += line.mid(4).trimmed().split(' ').value(0).toLongLong();
     }
     return total;
+}
+
+// What one run of a child process printed, and the peak PSS of its process tree (KiB) while it
+// sampled: between its lines "sample ..." and "sampled ...".
+struct ChildRun {
+    QByteArray output;
+    long long peakKib = 0;
+};
+
+// Runs `program` with `mode` as its one argument to the end.
+inline ChildRun RunAndSample(const QString& program, const char* mode) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, {QString::fromLatin1(mode)});
+    child.waitForStarted();
+    ChildRun run;
+    while (child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(20);
+        run.output += child.readAllStandardOutput();
+        if (run.output.contains("sample ") && !run.output.contains("sampled") &&
+            child.state() == QProcess::Running)
+            run.peakKib = std::max(run.peakKib, TreePssKib(child.processId()));
+    }
+    run.output += child.readAllStandardOutput();
+    return run;
 }
 
 } // namespace bench

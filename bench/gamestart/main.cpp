@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QProcess>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -149,22 +148,9 @@ struct Run {
 };
 
 Run Measure(const char* mode, const QString& self) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(self, {QString::fromLatin1(mode)});
-    child.waitForStarted();
+    const bench::ChildRun child = bench::RunAndSample(self, mode);
     Run run;
-    long long peak = 0;
-    QByteArray out;
-    while (child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(20);
-        out += child.readAllStandardOutput();
-        if (out.contains("sample ") && !out.contains("sampled") &&
-            child.state() == QProcess::Running)
-            peak = std::max(peak, bench::TreePssKib(child.processId()));
-    }
-    out += child.readAllStandardOutput();
-    for (const QByteArray& line : out.split('\n')) {
+    for (const QByteArray& line : child.output.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         const double value = parts.value(1).toDouble();
         if (parts.value(0) == "paint")
@@ -174,7 +160,7 @@ Run Measure(const char* mode, const QString& self) {
         else if (parts.value(0) == "picture-fetches")
             run.pictureFetches = value;
     }
-    run.peakMib = double(peak) / 1024.0;
+    run.peakMib = double(child.peakKib) / 1024.0;
     return run;
 }
 

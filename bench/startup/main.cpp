@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
@@ -124,31 +123,17 @@ struct Run {
 };
 
 Run Measure(const char* mode, const QString& self) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const long long spawned = MonotonicNs();
-    child.start(self, {QString::fromLatin1(mode)});
-    child.waitForStarted();
+    const bench::ChildRun child = bench::RunAndSample(self, mode);
     Run run;
-    long long peak = 0;
-    bool sampling = false;
-    QByteArray out;
-    while (child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(20);
-        out += child.readAllStandardOutput();
-        sampling = sampling || out.contains("sample ");
-        if (sampling && !out.contains("sampled") && child.state() == QProcess::Running)
-            peak = std::max(peak, bench::TreePssKib(child.processId()));
-    }
-    out += child.readAllStandardOutput();
-    for (const QByteArray& line : out.split('\n')) {
+    for (const QByteArray& line : child.output.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.value(0) == "blank")
             run.startupMs = double(parts.value(1).toLongLong() - spawned) / 1e6;
         if (parts.value(0) == "handoff")
             run.handoffMs = double(parts.value(1).toLongLong()) / 1e6;
     }
-    run.peakMib = double(peak) / 1024.0;
+    run.peakMib = double(child.peakKib) / 1024.0;
     return run;
 }
 

@@ -69,6 +69,15 @@ class LauncherWindowTest : public QObject {
         return calls;
     }
 
+    // The launcher built, created and shown, past its first blank page, with no call recorded yet.
+    void ShowWithItsFirstBlankPage() {
+        Build(1402);
+        m_form->FormCreate();
+        m_form->show();
+        m_browser->CompleteNavigation(u"about:blank");
+        m_browser->calls.clear();
+    }
+
 private slots:
     void init() {
         LauncherBridgePort = FreePortRun(2);
@@ -290,11 +299,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, topLevel);
         QFETCH(QString, gameUrl);
-        Build(1402);
-        m_form->FormCreate();
-        m_form->show();
-        m_browser->CompleteNavigation(u"about:blank");
-        m_browser->calls.clear();
+        ShowWithItsFirstBlankPage();
         m_browser->location = u"http://start.test/portal/start.html";
         m_browser->CompleteNavigation(address.toStdU16String(), topLevel);
         // Hidden, the launcher's page lets its renderer go.
@@ -328,11 +333,7 @@ private slots:
     void gamePagesAreHandedOnBeforeTheyAreFetched() {
         QFETCH(QString, address);
         QFETCH(QString, gameUrl);
-        Build(1402);
-        m_form->FormCreate();
-        m_form->show();
-        m_browser->CompleteNavigation(u"about:blank");
-        m_browser->calls.clear();
+        ShowWithItsFirstBlankPage();
         QCOMPARE(m_browser->StartNavigation(address.toStdU16String()), !gameUrl.isEmpty());
         QCoreApplication::processEvents(); // the hand-off comes once the engine's call returns
         if (gameUrl.isEmpty()) {
