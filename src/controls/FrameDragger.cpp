@@ -128,13 +128,13 @@ bool FrameDragger::eventFilter(QObject* watched, QEvent* event) {
 bool FrameDragger::Press(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return false;
-    const QPoint pos = event->globalPosition().toPoint();
-    const std::optional<int> code = HitCodeAt(pos);
-    qCDebug(dragLog) << "press at" << pos << "hit code" << (code ? *code : -1);
+    const std::optional<int> code = HitCodeAt(event);
+    qCDebug(dragLog) << "press at" << event->position().toPoint() << "in" << m_window->size()
+                     << "hit code" << (code ? *code : -1);
     if (!code)
         return false;
     if (*code == frame::HTCAPTION) {
-        ArmMove(pos);
+        ArmMove(event->globalPosition().toPoint());
         return true;
     }
     const Qt::Edges edges = EdgesOf(*code);
@@ -145,14 +145,18 @@ bool FrameDragger::Press(QMouseEvent* event) {
     return true;
 }
 
-std::optional<int> FrameDragger::HitCodeAt(QPoint screen) const {
-    const QRect r = m_window->frameGeometry();
-    return m_hitTest({screen.x(), screen.y()}, {r.x(), r.y(), r.width(), r.height()});
+// `event` was sent to the window itself. The test is made in the window's own coordinates:
+// where the window manager reparents windows into frames, Qt's idea of the frame can lag the
+// window manager's (measured while the frame was still being set up, it can stay 1x1 for the
+// window's life), but a press's position within the window and the window's size are always
+// right. A frameless window is its own frame.
+std::optional<int> FrameDragger::HitCodeAt(const QMouseEvent* event) const {
+    const QPoint pos = event->position().toPoint();
+    return m_hitTest({pos.x(), pos.y()}, {0, 0, m_window->width(), m_window->height()});
 }
 
 void FrameDragger::Hover(QMouseEvent* event) {
-    const QPoint pos = event->globalPosition().toPoint();
-    const std::optional<int> code = HitCodeAt(pos);
+    const std::optional<int> code = HitCodeAt(event);
     const Qt::Edges edges = code ? EdgesOf(*code) : Qt::Edges{};
     if (edges)
         m_window->setCursor(CursorOf(edges));

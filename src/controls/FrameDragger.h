@@ -18,10 +18,11 @@ class QWidget;
 class FrameDragger : public QObject {
     Q_OBJECT
 public:
-    // The hit test takes a screen position and the window's outer rectangle, and answers a
-    // frame::HitCode, or nothing where the window's contents take the press.
+    // The hit test takes a position and the window's outer rectangle, both in the same
+    // coordinates (here the window's own), and answers a frame::HitCode, or nothing where the
+    // window's contents take the press.
     using HitTest =
-        std::function<std::optional<int>(frame::Point screen, const frame::WindowRect& window)>;
+        std::function<std::optional<int>(frame::Point point, const frame::WindowRect& window)>;
 
     FrameDragger(QWidget* window, HitTest hitTest);
 
@@ -39,7 +40,7 @@ private:
     bool Track(QEvent* event);
     void EndDrag();
     void Hover(QMouseEvent* event);
-    std::optional<int> HitCodeAt(QPoint screen) const;
+    std::optional<int> HitCodeAt(const QMouseEvent* event) const;
 
     QWidget* m_window;
     HitTest m_hitTest;
