@@ -25,6 +25,10 @@
 #include <QWebEngineView>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace browser {
 namespace {
 
@@ -32,6 +36,8 @@ constexpr char ClientScheme[] = "client";
 constexpr char BlankPage[] = "about:blank";
 constexpr char ClientPrefix[] = "client:";
 constexpr int DiscardDelayMs = 1000;
+// How long a discarded page's memory takes to be freed, as near as it matters.
+constexpr int ReturnMemoryDelayMs = 2000;
 
 // Answers every "client:" request with an empty page, so that a load-game navigation completes
 // and its address reaches the navigation handlers.
@@ -76,6 +82,15 @@ QString ReporterScript() {
   }
 })();)")
         .arg(JsStringLiteral(ReportToken()));
+}
+
+// Gives the pages of memory that the process has freed back to the system. The C library keeps
+// them for later allocations otherwise, and a discarded page frees megabytes that a running game
+// never asks for again.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 QString ToQString(const std::u16string& s) {
@@ -336,6 +351,7 @@ void WebEngineBrowser::Discard() {
         m_page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
         return;
     m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+    QTimer::singleShot(ReturnMemoryDelayMs, this, ReturnFreedMemory);
 }
 
 void WebEngineBrowser::AllowAutoplay() {

@@ -218,6 +218,14 @@ void TForm1::HandOff(const std::u16string& gameUrl) {
     hide();
     Form2->show();
     Form2->StartGame(ChannelId, gameUrl);
-    // Hidden until the game returns, the launcher's page holds no renderer meanwhile.
+    // Hidden until the game returns, the launcher's page holds no renderer meanwhile, nor the
+    // window its decoded background (some megabytes); the window keeps its shape.
     m_browser->Release();
+    ui->Image1->clear();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    if (ui->Image1->pixmap().isNull())
+        ApplyColourKey(); // back from a game
+    LauncherForm::showEvent(event);
 }

@@ -78,10 +78,14 @@ public:
     // so that the game window alone loads it. True cancels the launcher's own navigation.
     bool WebBrowser1BeforeNavigate2(const std::u16string& url);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // Blanks and stops the browser, hides the launcher and starts `gameUrl` in the game window.
     void HandOff(const std::u16string& gameUrl);
     void OpenLink(int type);
+    // Shows the background picture and cuts the window to its colour key.
     void ApplyColourKey();
 
     std::unique_ptr<Ui::TForm1> ui;

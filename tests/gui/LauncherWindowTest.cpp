@@ -314,6 +314,23 @@ private slots:
         QCOMPARE(Child<QLineEdit>("Edit1")->text(), Q(m_browser->location));
     }
 
+    // While the game runs, the hidden launcher holds no decoded background; shown again, it has
+    // its picture and its shape as before.
+    void hiddenLauncherLetsItsPictureGoUntilShownAgain() {
+        ShowWithItsFirstBlankPage();
+        auto* picture = Child<QLabel>("Image1");
+        const QImage before = picture->pixmap().toImage();
+        const QRegion shape = m_form->mask();
+        QVERIFY(!before.isNull());
+        m_browser->CompleteNavigation(u"client://loadgame|http://g.test/");
+        QVERIFY(m_form->isHidden());
+        QVERIFY(picture->pixmap().isNull());
+        QCOMPARE(m_form->mask(), shape);
+        m_form->show(); // as the game window does when the player goes back
+        QCOMPARE(picture->pixmap().toImage(), before);
+        QCOMPARE(m_form->mask(), shape);
+    }
+
     // A game page is handed on from its address alone, before the launcher fetches anything of
     // it; everything else goes ahead and meets the rules when it completes.
     void gamePagesAreHandedOnBeforeTheyAreFetched_data() {
