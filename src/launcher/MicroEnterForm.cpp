@@ -8,6 +8,7 @@
 #include "WindowPlacement.h"
 #include "ui_MicroEnterForm.h"
 
+#include <QBackingStore>
 #include <ctime>
 
 std::int32_t ChannelId = 0;
@@ -219,9 +220,12 @@ void TForm1::HandOff(const std::u16string& gameUrl) {
     Form2->show();
     Form2->StartGame(ChannelId, gameUrl);
     // Hidden until the game returns, the launcher's page holds no renderer meanwhile, nor the
-    // window its decoded background (some megabytes); the window keeps its shape.
+    // window its decoded background and its window-sized drawing buffer (some megabytes each).
+    // The window keeps its shape; Qt sizes the buffer to the window again before it next paints.
     m_browser->Release();
     ui->Image1->clear();
+    if (QBackingStore* buffer = backingStore())
+        buffer->resize({1, 1});
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -6,11 +6,13 @@
 #include "TGraphicBtn.h"
 #include "TestDoubles.h"
 
+#include <QBackingStore>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -314,10 +316,11 @@ private slots:
         QCOMPARE(Child<QLineEdit>("Edit1")->text(), Q(m_browser->location));
     }
 
-    // While the game runs, the hidden launcher holds no decoded background; shown again, it has
-    // its picture and its shape as before.
+    // While the game runs, the hidden launcher holds neither its decoded background nor a
+    // window-sized drawing buffer; shown again, it draws its picture in its shape as before.
     void hiddenLauncherLetsItsPictureGoUntilShownAgain() {
         ShowWithItsFirstBlankPage();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
         auto* picture = Child<QLabel>("Image1");
         const QImage before = picture->pixmap().toImage();
         const QRegion shape = m_form->mask();
@@ -325,10 +328,16 @@ private slots:
         m_browser->CompleteNavigation(u"client://loadgame|http://g.test/");
         QVERIFY(m_form->isHidden());
         QVERIFY(picture->pixmap().isNull());
+        QVERIFY(m_form->backingStore()->size().width() <= 1);
         QCOMPARE(m_form->mask(), shape);
         m_form->show(); // as the game window does when the player goes back
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
         QCOMPARE(picture->pixmap().toImage(), before);
         QCOMPARE(m_form->mask(), shape);
+        QTRY_COMPARE(m_form->backingStore()->size(), m_form->size());
+        const QImage shown = m_form->screen()->grabWindow(m_form->winId()).toImage();
+        for (const QPoint at : {QPoint(300, 400), QPoint(1000, 100), QPoint(100, 580)})
+            QCOMPARE(shown.pixel(at), before.pixel(at));
     }
 
     // A game page is handed on from its address alone, before the launcher fetches anything of
