@@ -12,6 +12,7 @@
 #include "ui_MicroGameForm.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -53,10 +54,7 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
 
-    QFont title(QStringLiteral("Microsoft YaHei UI Light"));
-    title.setPixelSize(17);
-    title.setBold(true);
-    ui->Label1->setFont(title);
+    ui->Label1->setFont(TitleFont());
     ui->Label1->setText(QString(7, QLatin1Char(' '))); // a layout file cannot hold blanks alone
     QPalette shadow = ui->Label1->palette();
     shadow.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Dark));
@@ -105,6 +103,19 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
 }
 
 TForm2::~TForm2() = default;
+
+// The light face exists in one weight, which Windows thickens to draw it bold. Where a substitute
+// stands in for it, the title does the same with the substitute's plain face rather than take its
+// bold one: the two look alike, and the plain face is loaded anyway for the Chinese of the other
+// windows' texts, where a second Chinese face would cost some megabytes more.
+QFont TForm2::TitleFont() {
+    QFont title(QStringLiteral("Microsoft YaHei UI Light"));
+    title.setPixelSize(17);
+    if (!QFontInfo(title).exactMatch())
+        title.setStyleName(QFontInfo(title).styleName());
+    title.setBold(true);
+    return title;
+}
 
 void TForm2::AlignPanels() {
     if (m_fullScreen) {

@@ -5,6 +5,7 @@
 #include "TrayIcon.h"
 #include "WebBrowser.h"
 
+#include <QFont>
 #include <QRect>
 #include <QSize>
 #include <QTimer>
@@ -87,6 +88,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static QFont TitleFont();
     void AlignPanels();
     void ShowTip(const bridge::ShowTip& tip);
 

@@ -27,7 +27,6 @@ TForm3::TForm3(QWidget* parent)
         QPalette lime = label->palette();
         lime.setColor(QPalette::WindowText, QColor(0, 255, 0));
         label->setPalette(lime);
-        label->adjustSize();
     }
     connect(ui->GraphicButton1, &TGraphicButton::OnClick, this, &TForm3::GraphicButton1Click);
     Timer1.setInterval(1000);
@@ -42,6 +41,11 @@ void TForm3::ApplyColourKey() {
 }
 
 void TForm3::showEvent(QShowEvent* event) {
+    // The labels size themselves to their texts as the window shows rather than when it is
+    // built at start-up: the Chinese text takes a face of its own at this size, a megabyte and
+    // more that a game never needs until it ends.
+    for (QLabel* label : {ui->Label1, ui->Label2})
+        label->adjustSize();
     QWidget::showEvent(event);
     ApplyColourKey();
     // The tip says the window closes by itself, and with the game window gone nothing else

@@ -84,8 +84,7 @@ void TForm1::FormCreate() {
     Application->SetOnMessage(
         [this](const MessageRecord& msg, bool& handled) { AEMessage(msg, handled); });
     m_browser->Navigate(u"about:blank");
-    ui->Edit1->setVisible(false);
-    ui->Button1->setVisible(false);
+    ShowDebugRow(false);
     LoadStartPage();
     InstallShortcuts();
     StartBridgeServer();
@@ -136,12 +135,22 @@ void TForm1::ApplyColourKey() {
 void TForm1::LoadStartPage() {
     if (ChannelId == 0) {
         m_browser->Navigate(u"about:blank");
-        ui->Edit1->setVisible(true);
-        ui->Button1->setVisible(true);
+        ShowDebugRow(true);
         return;
     }
     m_random.Seed(static_cast<std::uint32_t>(std::time(nullptr)));
     m_browser->Navigate(launcher::StartPageUrl(m_settings.endpoints, ChannelId, m_random.Draw()));
+}
+
+// Hidden, the address box still lays its text out, and the full-width colon of the bridge's
+// "started" text would load a Chinese face at the box's size (a megabyte and more) for nobody to
+// see: a hidden box draws with its own face alone.
+void TForm1::ShowDebugRow(bool visible) {
+    QFont font = ui->Edit1->font();
+    font.setStyleStrategy(visible ? QFont::PreferDefault : QFont::NoFontMerging);
+    ui->Edit1->setFont(font);
+    ui->Edit1->setVisible(visible);
+    ui->Button1->setVisible(visible);
 }
 
 void TForm1::OpenLink(int type) {

@@ -84,6 +84,8 @@ protected:
 private:
     // Blanks and stops the browser, hides the launcher and starts `gameUrl` in the game window.
     void HandOff(const std::u16string& gameUrl);
+    // The debug row: the address box and its "GO" button.
+    void ShowDebugRow(bool visible);
     void OpenLink(int type);
     // Shows the background picture and cuts the window to its colour key.
     void ApplyColourKey();

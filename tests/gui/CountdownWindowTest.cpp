@@ -45,8 +45,12 @@ private slots:
         QVERIFY(!shown.isEmpty());
         QVERIFY(!shown.contains(QPoint(200, 5))); // background: clicks pass through
         QVERIFY(!shown.contains(QPoint(345, 128)));
-        QVERIFY(shown.contains(QPoint(170, 45))); // the banner
-        QVERIFY(shown.contains(QPoint(37, 37)));  // the close button
+        QVERIFY(shown.contains(QPoint(170, 45)));       // the banner
+        QVERIFY(shown.contains(QPoint(37, 37)));        // the close button
+        for (const char* name : {"Label1", "Label2"}) { // sized to their texts
+            auto* label = tip.findChild<QLabel*>(QLatin1String(name));
+            QCOMPARE(label->size(), label->sizeHint());
+        }
     }
 
     void closeButtonEndsTheProcess() {

@@ -254,6 +254,8 @@ private slots:
                                        QStringLiteral("navigate:about:blank")}));
         QVERIFY(!Child<QLineEdit>("Edit1")->isHidden());
         QVERIFY(!Child<QPushButton>("Button1")->isHidden());
+        // Shown, the box draws characters its own face lacks (the bridge's full-width colon).
+        QVERIFY(!(Child<QLineEdit>("Edit1")->font().styleStrategy() & QFont::NoFontMerging));
     }
 
     void firstBlankPageGetsTheScriptsOnce() {
