@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
                     most(kind, &Run::pageFetches), most(Bare, &Run::pageFetches));
         std::printf("%-46s %10.0f %10.0f\n", "  most fetches of its picture",
                     most(kind, &Run::pictureFetches), most(Bare, &Run::pictureFetches));
-        std::printf("%-46s %7.0fMiB %7.0fMiB %7.2f\n", "  memory, game running (PSS, software)",
+        std::printf("%-46s %7.1fMiB %7.1fMiB %7.3f\n", "  memory, game running (PSS, software)",
                     column(kind, &Run::peakMib), column(BareSoftware, &Run::peakMib),
                     ratio(kind, BareSoftware, &Run::peakMib));
     }
