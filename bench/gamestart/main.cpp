@@ -10,6 +10,7 @@
 // ratios within the rounds.
 //   bench_gamestart [rounds]                  run the comparison (5 rounds unless told)
 //   bench_gamestart link|jumpto|bare|bare-software   (internal) one run
+#include "DemoRuns.h"
 #include "DemoServer.h"
 #include "LoopbackClient.h"
 #include "MicroEnterForm.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QQuickWindow>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -92,9 +92,8 @@ int RunProgram(int argc, char** argv, bool byJumpto) {
     TApplication app(argc, argv);
     DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
     site.Listen();
-    StartupOptions options = ProgramOptions();
+    StartupOptions options = bench::DemoSiteOptions(site);
     const std::u16string origin = site.Origin().toStdU16String();
-    options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
     // The bridge servers on their usual ports, or the next free ones up.
     QTimer::singleShot(0, [&] {
         auto* launcher = static_cast<TForm1*>(Form1);
@@ -125,9 +124,7 @@ int RunProgram(int argc, char** argv, bool byJumpto) {
 }
 
 int RunBare(int argc, char** argv, bool software) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (software)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    bench::PrepareBareEngine(software);
     QApplication app(argc, argv);
     DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
     site.Listen();

@@ -12,6 +12,7 @@
 //   bench_startup [rounds]             run the comparison (9 rounds unless told)
 //   bench_startup program              (internal) one run of the program
 //   bench_startup baseline[-software]  (internal) one run of a baseline
+#include "DemoRuns.h"
 #include "DemoServer.h"
 #include "MicroEnterForm.h"
 #include "MicroGameForm.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QWebEngineView>
@@ -63,10 +63,9 @@ int RunProgram(int argc, char** argv) {
     TApplication app(argc, argv);
     DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
     site.Listen();
-    StartupOptions options = ProgramOptions();
+    StartupOptions options = bench::DemoSiteOptions(site);
     options.launcher.surface = PrepareLauncherSurface();
     const std::u16string origin = site.Origin().toStdU16String();
-    options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
     LauncherBridgePort = 0; // any free port
     GameBridgePort = 0;
     QTimer::singleShot(0, [&] {
@@ -93,9 +92,7 @@ int RunProgram(int argc, char** argv) {
 }
 
 int RunBaseline(int argc, char** argv, bool software) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (software)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    bench::PrepareBareEngine(software);
     QApplication app(argc, argv);
     DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
     site.Listen();

@@ -228,13 +228,13 @@ BrowserPage* WebEngineBrowser::Page() {
     connect(m_page, &QWebEnginePage::fullScreenRequested, this,
             [this](QWebEngineFullScreenRequest request) {
                 // Leaving is always let through; entering only where the window takes it.
-                if (!request.toggleOn() || RaiseFullScreen(true)) {
-                    request.accept();
-                    if (!request.toggleOn())
-                        RaiseFullScreen(false);
-                } else {
+                if (request.toggleOn() && !RaiseFullScreen(true)) {
                     request.reject();
+                    return;
                 }
+                request.accept();
+                if (!request.toggleOn())
+                    RaiseFullScreen(false);
             });
     // Notifications, location, camera, microphone: refused, and the page is told at once.
     connect(m_page, &QWebEnginePage::featurePermissionRequested, this,

@@ -111,8 +111,9 @@ TForm2::~TForm2() = default;
 QFont TForm2::TitleFont() {
     QFont title(QStringLiteral("Microsoft YaHei UI Light"));
     title.setPixelSize(17);
-    if (!QFontInfo(title).exactMatch())
-        title.setStyleName(QFontInfo(title).styleName());
+    const QFontInfo matched(title);
+    if (!matched.exactMatch())
+        title.setStyleName(matched.styleName());
     title.setBold(true);
     return title;
 }
