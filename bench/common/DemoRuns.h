@@ -12,10 +12,8 @@ namespace bench {
 
 // The program's own options, with every endpoint on `site`.
 inline StartupOptions DemoSiteOptions(const DemoServer& site) {
-    StartupOptions options = ProgramOptions();
     const std::u16string origin = site.Origin().toStdU16String();
-    options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
-    return options;
+    return ProgramOptions({origin, origin, origin + u"/playgame_", origin + u"/index"});
 }
 
 // Before a bare view's application object exists: the engine's shared OpenGL contexts and, with

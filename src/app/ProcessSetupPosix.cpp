@@ -11,11 +11,17 @@ namespace {
 
 constexpr int EndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
-// The signal handler's only work: a byte into a pipe that the window thread watches.
+// The signal handler's work: a byte into a pipe that the window thread watches, and the system's
+// own action back for every end signal, so that a second request ends the process at once even
+// while the window thread is too busy to read the first: a user pressing Ctrl+C twice means it.
 int endRequests[2] = {-1, -1};
 
 extern "C" void RequestEnd(int) {
     const int saved = errno;
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (const int signal : EndSignals)
+        ::sigaction(signal, &standard, nullptr); // async-signal-safe, unlike std::signal
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(endRequests[1], &byte, 1);
     errno = saved;
@@ -40,15 +46,13 @@ void OnEndRequest(QObject* context, std::function<void()> onRequest) {
                          char drained[64];
                          while (::read(endRequests[0], drained, sizeof drained) > 0) {
                          }
-                         // A second request, while this one is carried out, ends the process
-                         // the system's way: a user pressing Ctrl+C twice means it.
-                         for (const int signal : EndSignals)
-                             std::signal(signal, SIG_DFL);
                          onRequest();
                      });
     struct sigaction action {};
     action.sa_handler = RequestEnd;
     sigemptyset(&action.sa_mask);
+    for (const int signal : EndSignals)
+        sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
     for (const int signal : EndSignals)
         ::sigaction(signal, &action, nullptr);

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "ChannelSites.h"
 #include "MicroGameForm.h"
 #include "MicroShowCloseTipForm.h"
 #include "ProcessSetup.h"
@@ -15,13 +16,23 @@
 #include <exception>
 #include <utility>
 
-StartupOptions ProgramOptions() {
+std::shared_ptr<browser::ChannelSites> OwnChannelSites(const launcher::Endpoints& endpoints) {
+    QStringList addresses;
+    for (const std::u16string* address :
+         {&endpoints.startPageRedirectBase, &endpoints.linkRedirectBase, &endpoints.gamePagePrefixA,
+          &endpoints.gamePagePrefixB})
+        addresses.append(QString::fromStdU16String(*address));
+    return std::make_shared<browser::ChannelSites>(addresses);
+}
+
+StartupOptions ProgramOptions(launcher::Endpoints endpoints) {
     // Windows that pages open go to the user's default web browser.
-    const auto engine = [](QWidget* parent) -> browser::WebBrowser* {
+    const auto engine = [sites = OwnChannelSites(endpoints)](QWidget* parent) -> browser::WebBrowser* {
         return new browser::WebEngineBrowser(
-            parent, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+            parent, [](const QUrl& url) { QDesktopServices::openUrl(url); }, sites);
     };
     StartupOptions options;
+    options.launcher.endpoints = std::move(endpoints);
     options.launcher.channelId = config::ChannelId;
     options.launcher.makeBrowser = engine;
     options.launcher.openUrl = [](const std::u16string& url) {

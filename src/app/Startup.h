@@ -4,7 +4,13 @@
 #include "MicroGameForm.h"
 #include "WebBrowser.h"
 
+#include <memory>
+
 class TApplication;
+
+namespace browser {
+class ChannelSites;
+}
 
 // What start-up builds the windows with; main takes the build's values, tests aim them at a
 // local demo site or hand in fakes.
@@ -13,9 +19,13 @@ struct StartupOptions {
     GameSettings game;
 };
 
-// The launcher's settings for the real program: the engine's browser, the user's default web
-// browser for links, the engine's cache for the purge.
-StartupOptions ProgramOptions();
+// The sites whose top-level pages talk to the client through the page's channel: those of
+// `endpoints`, to which the game's own site is added when a game starts.
+std::shared_ptr<browser::ChannelSites> OwnChannelSites(const launcher::Endpoints& endpoints);
+
+// The launcher's settings for the real program, fetching its pages from `endpoints`: the
+// engine's browser, the user's default web browser for links, the engine's cache for the purge.
+StartupOptions ProgramOptions(launcher::Endpoints endpoints = launcher::DefaultEndpoints());
 
 // Creates the three windows in order, shows the launcher and runs the message loop. Returns the
 // exit status, 0 on every way out.

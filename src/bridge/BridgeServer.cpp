@@ -10,9 +10,6 @@
 namespace bridge {
 namespace {
 
-// The most that one read takes: the connection's receive buffer.
-constexpr std::size_t ReadSize = 32768;
-
 // What the page's channel answers while the server does not listen, as a connection would be.
 constexpr std::u16string_view RefusedError = u"Connection refused";
 
@@ -158,7 +155,7 @@ void BridgeServer::Listen() {
 void BridgeServer::Serve(std::shared_ptr<Connection> connection) {
     if (!m_traits.connectedLine.empty())
         Line(m_traits.connectedLine, text::LocalDateTimeText());
-    std::vector<std::uint8_t> buffer(ReadSize);
+    std::vector<std::uint8_t> buffer(LongestMessage);
     std::u16string failure;
     bool failed = false;
     for (;;) {

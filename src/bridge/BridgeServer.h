@@ -16,6 +16,10 @@
 
 namespace bridge {
 
+// The most bytes that one read of a connection takes: no message of a peer is longer, and the
+// page's channel refuses a longer one.
+inline constexpr std::size_t LongestMessage = 32768;
+
 // A bridge server: listens on 127.0.0.1 only, serves each connection on a thread of its own
 // with the bridge protocol, and writes its events as debug lines.
 class BridgeServer {

@@ -2,6 +2,7 @@
 #include "Socket.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,7 +22,8 @@ std::error_code LastError() {
 
 // One descriptor held back for the moment the process has run out: closing it makes room to
 // take a waiting connection and close it at once. Descriptors are counted per process, so one
-// reserve serves every listener.
+// reserve serves every listener. Another thread may take the freed descriptor before the reserve
+// takes it back; the reserve is then taken again as soon as there is room, at the next accept.
 class DescriptorReserve {
 public:
     // Takes the next waiting connection on `listener` and closes it; false when there was no
@@ -29,25 +31,34 @@ public:
     bool Shed(int listener) {
         std::lock_guard lock(m_mutex);
         if (m_fd < 0)
+            Take();
+        if (m_fd < 0)
             return false;
         ::close(m_fd);
         const int taken = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (taken >= 0)
             ::close(taken);
-        m_fd = Open();
+        Take();
         return taken >= 0;
     }
+    // Takes the reserve back if it is not held; cheap when it is.
     void Ensure() {
+        if (m_held.load(std::memory_order_relaxed))
+            return;
         std::lock_guard lock(m_mutex);
         if (m_fd < 0)
-            m_fd = Open();
+            Take();
     }
 
 private:
-    static int Open() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+    void Take() {
+        m_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        m_held.store(m_fd >= 0, std::memory_order_relaxed);
+    }
 
     std::mutex m_mutex;
     int m_fd = -1;
+    std::atomic<bool> m_held{false};
 };
 
 DescriptorReserve& Reserve() {
@@ -97,6 +108,7 @@ Socket Socket::Accept(std::error_code& error) {
     for (;;) {
         const int handle = ::accept4(m_handle, nullptr, nullptr, SOCK_CLOEXEC);
         if (handle >= 0) {
+            Reserve().Ensure(); // room again: hold the reserve if an earlier shedding lost it
             error.clear();
             return Socket(handle);
         }

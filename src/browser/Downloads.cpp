@@ -1,16 +1,14 @@
 #include "Downloads.h"
 
+#include "DownloadRules.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
 namespace browser {
-
-QString UserDownloadFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-}
 
 void ShowDownloadNotice(const QString& path, bool complete) {
     auto* box = new QMessageBox(
@@ -22,27 +20,6 @@ void ShowDownloadNotice(const QString& path, bool complete) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("DownloadNotice"));
     box->show();
-}
-
-QString UniqueFileName(const QDir& folder, const QString& suggested, const QStringList& reserved) {
-    QString name = QFileInfo(suggested).fileName(); // no folders of the page's choosing
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-        name.prepend(QStringLiteral("download"));
-    const auto taken = [&](const QString& candidate) {
-        return reserved.contains(folder.filePath(candidate)) ||
-               QFileInfo::exists(folder.filePath(candidate));
-    };
-    if (!taken(name))
-        return name;
-    // "archive.tar.gz" numbers as "archive (1).tar.gz".
-    const qsizetype dot = name.indexOf(QLatin1Char('.'), 1);
-    const QString stem = dot < 0 ? name : name.left(dot);
-    const QString suffix = dot < 0 ? QString() : name.mid(dot);
-    for (int n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
-        if (!taken(candidate))
-            return candidate;
-    }
 }
 
 void KeepDownloads(QWebEngineProfile* profile, std::function<QString()> folder, DownloadDone done) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDir>
 #include <QString>
 #include <functional>
 
@@ -16,14 +15,9 @@ using DownloadDone = std::function<void(const QString& path, bool complete)>;
 // drops downloads in silence.
 void KeepDownloads(QWebEngineProfile* profile, std::function<QString()> folder, DownloadDone done);
 
-// The user's download folder, and a notice beside the windows of where a download went, which
-// leaves the game running.
+// The user's download folder as the desktop names it.
 QString UserDownloadFolder();
+// A notice beside the windows of where a download went, which leaves the game running.
 void ShowDownloadNotice(const QString& path, bool complete);
-
-// `suggested` as a plain file name in `folder`, numbered "name (1).ext", "name (2).ext", ...
-// past the names already taken there or in `reserved`.
-QString UniqueFileName(const QDir& folder, const QString& suggested,
-                       const QStringList& reserved = {});
 
 } // namespace browser

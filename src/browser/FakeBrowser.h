@@ -25,7 +25,13 @@ public:
     void ReadTitle(std::function<void(std::optional<std::u16string>)> done) override {
         done(title);
     }
-    void SetPageChannel(PageChannel channel) override { pageChannel = std::move(channel); }
+    void SetPageChannel(PageChannel channel, std::size_t longest) override {
+        pageChannel = std::move(channel);
+        longestMessage = longest;
+    }
+    void SetChannelGameAddress(const std::u16string& address) override {
+        channelGameAddress = address;
+    }
     void Release() override { calls.push_back(u"release"); }
     void AllowAutoplay() override { autoplay = true; }
     void ExitFullScreen() override { calls.push_back(u"exit-fullscreen"); }
@@ -49,8 +55,10 @@ public:
     std::optional<std::u16string> title = std::u16string();
     // The next so many navigations fail with an exception.
     int failingNavigations = 0;
-    // What the window gave the page to talk to it through.
+    // What the window gave the page to talk to it through, and to which sites.
     PageChannel pageChannel;
+    std::size_t longestMessage = 0;
+    std::u16string channelGameAddress;
     // Called by each navigation that does not fail, as it is asked for.
     std::function<void()> onNavigate;
 };

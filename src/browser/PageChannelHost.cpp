@@ -1,8 +1,11 @@
 #include "PageChannelHost.h"
 
+#include "ChannelSites.h"
 #include "DocumentScript.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -18,29 +21,59 @@ QString WebChannelClient() {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QString BridgeScript() {
+constexpr char ScriptName[] = "varnel-bridge";
+constexpr char NoChannelHere[] = "the client offers no channel here";
+
+// A page's script never waits on more answers than this at once; a flood is refused at its source.
+constexpr int MostMessagesInFlight = 64;
+
+QString TooLong(std::size_t longestMessage) {
+    return QStringLiteral("a message has at most %1 bytes").arg(longestMessage);
+}
+
+QString BridgeScript(const QStringList& origins, std::size_t longestMessage) {
     return QStringLiteral(R"((function () {
+  if (!%2.includes(location.origin))
+    return;
 %1
-  let host = null;
+  const longest = %3, mostInFlight = %4;
+  let host = null, inFlight = 0;
   const connect = () => host || (host = new Promise((resolve, reject) => {
     if (!window.qt || !qt.webChannelTransport)
-      return reject(new Error('the client offers no channel here'));
+      return reject(new Error('%6'));
     new QWebChannel(qt.webChannelTransport, channel => resolve(channel.objects.bridge));
   }));
   const send = message => {
-    const text = typeof message === 'string' ? message : '';
-    const bytes = typeof message === 'string' ? [] : Array.from(message, b => b & 255);
+    const isText = typeof message === 'string';
+    const size = isText ? message.length * 2 : Number(message && message.length) || 0;
+    if (size > longest)
+      return Promise.reject(new RangeError(%5));
+    if (inFlight >= mostInFlight)
+      return Promise.reject(new Error('too many messages under way'));
+    const text = isText ? message : '';
+    const bytes = isText ? [] : Array.from(message, b => b & 255);
     if (!text.length && !bytes.length)
       return Promise.reject(new TypeError('a message has at least one byte'));
-    return connect().then(bridge => new Promise((resolve, reject) =>
+    ++inFlight;
+    const answered = connect().then(bridge => new Promise((resolve, reject) =>
       bridge.send(text, bytes, answer => 'error' in answer
         ? reject(new Error(answer.error))
         : resolve({ bytes: Uint8Array.from(answer.bytes), text: answer.text,
                     closed: answer.closed }))));
+    answered.then(() => --inFlight, () => --inFlight);
+    return answered;
   };
   Object.defineProperty(window, 'varnelBridge', { value: Object.freeze({ send }) });
 })();)")
-        .arg(WebChannelClient());
+        .arg(WebChannelClient(),
+             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(origins))
+                                   .toJson(QJsonDocument::Compact)),
+             QString::number(longestMessage), QString::number(MostMessagesInFlight),
+             QString::fromUtf8(QJsonDocument(QJsonArray{TooLong(longestMessage)})
+                                   .toJson(QJsonDocument::Compact))
+                 .mid(1)
+                 .chopped(1),
+             QLatin1String(NoChannelHere));
 }
 
 // The plug-in sent its commands as UTF-16, little-endian.
@@ -56,19 +89,42 @@ std::string Utf16Bytes(const QString& text) {
 
 } // namespace
 
-PageChannelHost::PageChannelHost(PageChannel channel, QObject* parent)
-    : QObject(parent), m_channel(std::move(channel)) {}
+PageChannelHost::PageChannelHost(QWebEnginePage* page, PageChannel channel,
+                                 std::shared_ptr<const ChannelSites> sites,
+                                 std::size_t longestMessage, QObject* parent)
+    : QObject(parent), m_page(page), m_channel(std::move(channel)), m_sites(std::move(sites)),
+      m_longestMessage(longestMessage) {}
 
-void PageChannelHost::Install(QWebEnginePage* page, PageChannel channel) {
+void PageChannelHost::Install(QWebEnginePage* page, PageChannel channel,
+                              std::shared_ptr<const ChannelSites> sites,
+                              std::size_t longestMessage) {
+    if (!sites)
+        return; // no site of the client's own: no document gets the channel
     auto* webChannel = new QWebChannel(page);
-    webChannel->registerObject(QStringLiteral("bridge"),
-                               new PageChannelHost(std::move(channel), webChannel));
+    auto* host = new PageChannelHost(page, std::move(channel), sites, longestMessage, webChannel);
+    webChannel->registerObject(QStringLiteral("bridge"), host);
     page->setWebChannel(webChannel, QWebEngineScript::MainWorld);
-    page->scripts().insert(DocumentScript(QStringLiteral("varnel-bridge"),
-                                          QWebEngineScript::MainWorld, false, BridgeScript()));
+    host->InsertScript();
+    connect(sites.get(), &ChannelSites::Changed, host, &PageChannelHost::InsertScript);
+}
+
+void PageChannelHost::InsertScript() {
+    QWebEngineScriptCollection& scripts = m_page->scripts();
+    for (const QWebEngineScript& old : scripts.find(QLatin1String(ScriptName)))
+        scripts.remove(old);
+    scripts.insert(DocumentScript(QLatin1String(ScriptName), QWebEngineScript::MainWorld, false,
+                                  BridgeScript(m_sites->Origins(), m_longestMessage)));
 }
 
 QVariantMap PageChannelHost::send(const QString& text, const QVariantList& bytes) {
+    // A document of another site may have found the web channel's transport by itself; its
+    // messages go nowhere.
+    if (!m_sites->Admits(m_page->url()))
+        return {{QStringLiteral("error"), QLatin1String(NoChannelHere)}};
+    const std::size_t size = bytes.isEmpty() ? static_cast<std::size_t>(text.size()) * 2
+                                             : static_cast<std::size_t>(bytes.size());
+    if (size > m_longestMessage)
+        return {{QStringLiteral("error"), TooLong(m_longestMessage)}};
     std::string message;
     if (bytes.isEmpty()) {
         message = Utf16Bytes(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,9 +53,13 @@ public:
     virtual void ReadTitle(std::function<void(std::optional<std::u16string>)> done) = 0;
 
     // Gives the top-level documents shown here a channel to `channel`: their script sends a
-    // message with varnelBridge.send and gets the answer back. Sub-frames and pages shown
-    // anywhere else get nothing.
-    virtual void SetPageChannel(PageChannel channel) = 0;
+    // message with varnelBridge.send and gets the answer back. Only documents of the client's
+    // own sites get it (see SetChannelGameAddress); sub-frames and pages shown anywhere else get
+    // nothing. A message longer than `longestMessage` bytes is refused.
+    virtual void SetPageChannel(PageChannel channel, std::size_t longestMessage) = 0;
+    // The game's address, whose site has the page's channel as the client's own sites do, in
+    // every window, in place of the game's site before it.
+    virtual void SetChannelGameAddress(const std::u16string& address) = 0;
 
     // While the window is hidden the page may drop what it holds in the engine (its renderer
     // process); the next navigation brings a page back.

@@ -1,5 +1,6 @@
 #include "WebEngineBrowser.h"
 
+#include "ChannelSites.h"
 #include "DocumentScript.h"
 #include "Downloads.h"
 #include "PageChannelHost.h"
@@ -198,8 +199,9 @@ QWebEngineProfile* SharedProfile() {
     return profile;
 }
 
-WebEngineBrowser::WebEngineBrowser(QWidget* parent, WindowOpener openWindow)
-    : QWidget(parent), m_openWindow(std::move(openWindow)) {
+WebEngineBrowser::WebEngineBrowser(QWidget* parent, WindowOpener openWindow,
+                                   std::shared_ptr<ChannelSites> sites)
+    : QWidget(parent), m_openWindow(std::move(openWindow)), m_sites(std::move(sites)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }
@@ -243,7 +245,7 @@ BrowserPage* WebEngineBrowser::Page() {
                                              QWebEnginePage::PermissionDeniedByUser);
             });
     if (m_pageChannel)
-        PageChannelHost::Install(m_page, std::move(m_pageChannel));
+        PageChannelHost::Install(m_page, std::move(m_pageChannel), m_sites, m_longestMessage);
     setFocusProxy(m_view);
     connect(m_page, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
@@ -376,11 +378,18 @@ bool WebEngineBrowser::AcceptNavigation(const QUrl& url, bool isMainFrame) {
     return false;
 }
 
-void WebEngineBrowser::SetPageChannel(PageChannel channel) {
-    if (m_page)
-        PageChannelHost::Install(m_page, std::move(channel));
-    else
+void WebEngineBrowser::SetPageChannel(PageChannel channel, std::size_t longestMessage) {
+    if (m_page) {
+        PageChannelHost::Install(m_page, std::move(channel), m_sites, longestMessage);
+    } else {
         m_pageChannel = std::move(channel);
+        m_longestMessage = longestMessage;
+    }
+}
+
+void WebEngineBrowser::SetChannelGameAddress(const std::u16string& address) {
+    if (m_sites)
+        m_sites->SetGameAddress(ToQString(address));
 }
 
 void WebEngineBrowser::OnPageReport(QChar kind, const QString& url) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
@@ -13,6 +14,7 @@ class QWebEngineView;
 namespace browser {
 
 class BrowserPage;
+class ChannelSites;
 
 // Readies the engine; must run before the application object exists. Registers the "client:"
 // scheme and lets the engine share its OpenGL contexts. When the engine runs without the GPU
@@ -34,9 +36,11 @@ class WebEngineBrowser : public QWidget, public WebBrowser {
     Q_OBJECT
 public:
     // Pages that open a window of their own have it opened by `openWindow` instead: in the
-    // user's default web browser.
+    // user's default web browser. The page's channel serves the documents of `sites`, which
+    // every browser of the program shares; without them, none.
     using WindowOpener = std::function<void(const QUrl& url)>;
-    explicit WebEngineBrowser(QWidget* parent = nullptr, WindowOpener openWindow = {});
+    explicit WebEngineBrowser(QWidget* parent = nullptr, WindowOpener openWindow = {},
+                              std::shared_ptr<ChannelSites> sites = {});
     ~WebEngineBrowser() override;
 
     QWidget* Widget() override { return this; }
@@ -47,7 +51,8 @@ public:
     void ExecScript(const std::u16string& script) override;
     void ClearBodyBorderWidth() override;
     void ReadTitle(std::function<void(std::optional<std::u16string>)> done) override;
-    void SetPageChannel(PageChannel channel) override;
+    void SetPageChannel(PageChannel channel, std::size_t longestMessage) override;
+    void SetChannelGameAddress(const std::u16string& address) override;
     void Release() override;
     void AllowAutoplay() override;
     void ExitFullScreen() override;
@@ -64,7 +69,9 @@ private:
     void Discard();
 
     WindowOpener m_openWindow;
+    std::shared_ptr<ChannelSites> m_sites;
     PageChannel m_pageChannel; // installed with the page
+    std::size_t m_longestMessage = 0;
     QWebEngineView* m_view = nullptr;
     BrowserPage* m_page = nullptr;
     // Addresses that a QUrl cannot hold are carried as text: the latest one that the client or

@@ -67,7 +67,7 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
     m_browser->SetPageChannel([this](const std::string& message) {
         const bridge::Outcome o = m_server.Ask(message);
         return browser::PageAnswer{o.reply, text::FromAnsi(o.reply), o.close, o.error};
-    });
+    }, bridge::LongestMessage);
     m_browser->SetOnDocumentComplete([this] { WebBrowser1DocumentComplete(); });
     m_browser->SetOnFullScreen([this](bool on) { return WebBrowser1FullScreen(on); });
     m_browser->AllowAutoplay(); // a game's music starts with the game, not at the first click
@@ -209,6 +209,7 @@ void TForm2::AEMessage(const MessageRecord& msg, bool& handled) {
 void TForm2::StartGame(std::int32_t, const std::u16string& url) {
     Application->SetOnMessage(
         [this](const MessageRecord& msg, bool& handled) { AEMessage(msg, handled); });
+    m_browser->SetChannelGameAddress(url); // the game's own site talks to the client
     m_browser->Navigate(url);
     GameStarted = true;
     ApplyWindowMode(url.find(u"windowsize=max") != std::u16string::npos ? 1 : 0);

@@ -51,7 +51,7 @@ TForm1::TForm1(LauncherSettings settings, QWidget* parent)
     m_browser->SetPageChannel([this](const std::string& message) {
         const bridge::Outcome o = m_server.Ask(message);
         return browser::PageAnswer{o.reply, text::FromAnsi(o.reply), o.close, o.error};
-    });
+    }, bridge::LongestMessage);
     m_browser->SetOnNavigateComplete2(
         [this](const std::u16string& url) { WebBrowser1NavigateComplete2(url); });
     m_browser->SetOnBeforeNavigate2(

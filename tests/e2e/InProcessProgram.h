@@ -61,12 +61,14 @@ inline bool StartPageShown() {
 inline StartupOptions DemoSiteOptions(const DemoServer& site,
                                       browser::WebEngineBrowser::WindowOpener openWindow = {}) {
     const std::u16string origin = site.Origin().toStdU16String();
-    const auto engine = [openWindow](QWidget* parent) -> browser::WebBrowser* {
-        return new browser::WebEngineBrowser(parent, openWindow);
+    const launcher::Endpoints endpoints{origin, origin, origin + u"/playgame_", origin + u"/index"};
+    const auto engine = [openWindow, sites = OwnChannelSites(endpoints)](
+                            QWidget* parent) -> browser::WebBrowser* {
+        return new browser::WebEngineBrowser(parent, openWindow, sites);
     };
     StartupOptions options;
     options.launcher.channelId = 1402;
-    options.launcher.endpoints = {origin, origin, origin + u"/playgame_", origin + u"/index"};
+    options.launcher.endpoints = endpoints;
     options.launcher.makeBrowser = engine;
     options.launcher.openUrl = [](const std::u16string&) {};
     options.launcher.clearUrlCache = [] { browser::SharedProfile()->clearHttpCache(); };

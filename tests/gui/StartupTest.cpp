@@ -9,9 +9,11 @@
 #include "TGraphicBtn.h"
 
 #include <QMessageBox>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <sys/types.h>
 #include <stdexcept>
 
 namespace {
@@ -138,6 +140,36 @@ private slots:
         for (const std::uint16_t port : {LauncherBridgePort, GameBridgePort}) {
             LoopbackClient late;
             QVERIFY(!late.Connect(port));
+        }
+    }
+
+    // A request to end from outside is read on the window thread; a second one ends the
+    // process at once, however busy that thread is: the user means it.
+    void secondEndRequestEndsEvenABusyProcess_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QList<int>>("signalsSent");
+        QTest::addColumn<bool>("endsOnItsOwn"); // else killed by the last signal
+        QTest::newRow("idle, one SIGTERM") << "idle" << QList<int>{SIGTERM} << true;
+        QTest::newRow("busy, SIGTERM twice") << "busy" << QList<int>{SIGTERM, SIGTERM} << false;
+        QTest::newRow("busy, SIGINT then SIGHUP") << "busy" << QList<int>{SIGINT, SIGHUP} << false;
+    }
+    void secondEndRequestEndsEvenABusyProcess() {
+        QFETCH(QString, mode);
+        QFETCH(QList<int>, signalsSent);
+        QFETCH(bool, endsOnItsOwn);
+        QProcess host;
+        host.start(QStringLiteral(VARNEL_END_REQUEST_HOST), {mode});
+        QVERIFY(host.waitForReadyRead(10000));
+        QCOMPARE(host.readLine().trimmed(), QByteArray("ready"));
+        for (const int signal : signalsSent) {
+            QTest::qWait(200); // the window thread is in its sleep by now, when busy
+            ::kill(static_cast<pid_t>(host.processId()), signal);
+        }
+        QVERIFY2(host.waitForFinished(5000), "the process outlived the signals");
+        QCOMPARE(host.exitStatus(), endsOnItsOwn ? QProcess::NormalExit : QProcess::CrashExit);
+        if (endsOnItsOwn) {
+            QCOMPARE(host.exitCode(), 0);
+            QCOMPARE(host.readAll().trimmed(), QByteArray("ending"));
         }
     }
 

@@ -6,14 +6,21 @@
 // --descriptors sets the soft limit of open files; --no-room-for-threads leaves the address
 // space too small for a thread's stack. Prints "port N", or "inactive" when the server did not
 // start, then serves until its standard input ends, stops the server and exits with 0.
+// Lines on standard input: "steal" starts a thread that takes every descriptor that comes free,
+// as another part of a busy process would; "release" ends it and closes what it took. Each is
+// answered with a line once done.
 #include "BridgeServer.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,6 +42,35 @@ rlim_t AddressSpace() {
     }
     return static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
 }
+
+// Takes every descriptor that comes free until stopped, then gives them all back.
+class DescriptorThief {
+public:
+    void Start() {
+        m_stop = false;
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                if (fd >= 0)
+                    m_taken.push_back(fd);
+            }
+        });
+    }
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const int fd : m_taken)
+            ::close(fd);
+        m_taken.clear();
+    }
+    ~DescriptorThief() { Stop(); }
+
+private:
+    std::atomic<bool> m_stop{true};
+    std::thread m_thread;
+    std::vector<int> m_taken;
+};
 
 } // namespace
 
@@ -60,8 +96,17 @@ int main(int argc, char** argv) {
         return 2;
     const bool started = server.Start(port);
     std::cout << (started ? "port " + std::to_string(port) : std::string("inactive")) << std::endl;
+    DescriptorThief thief;
     for (std::string line; std::getline(std::cin, line);) {
+        if (line == "steal") {
+            thief.Start();
+            std::cout << "stealing" << std::endl;
+        } else if (line == "release") {
+            thief.Stop();
+            std::cout << "released" << std::endl;
+        }
     }
+    thief.Stop();
     server.Stop();
     return 0;
 }

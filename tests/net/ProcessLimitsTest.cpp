@@ -47,6 +47,13 @@ public:
     }
     ~BridgeHost() { Finish(); }
 
+    // Sends one line to the host and returns its answer.
+    std::string Command(const std::string& line) {
+        const std::string text = line + "\n";
+        if (::write(m_input, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            return {};
+        return FirstLine();
+    }
     std::string FirstLine() {
         std::string line;
         char c;
@@ -95,51 +102,83 @@ std::uint16_t PortOf(const std::string& line) {
     return line.rfind("port ", 0) == 0 ? static_cast<std::uint16_t>(std::stoul(line.substr(5))) : 0;
 }
 
+// What became of a burst of connections that each sent "check", after five seconds.
+struct BurstOutcome {
+    int answered = 0, closed = 0, silent = 0;
+};
+
+// Opens `count` connections at once, each sends "check", and all are held until the outcome is
+// known.
+BurstOutcome Burst(std::uint16_t port, int count) {
+    BurstOutcome outcome;
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>());
+        EXPECT_TRUE(clients.back()->Connect(port)) << i;
+    }
+    std::vector<bool> sent;
+    for (auto& client : clients)
+        sent.push_back(client->Send(Utf16(u"check"))); // false: reset by the server already
+    // All of them have had five seconds to be answered, silence included.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        LoopbackClient& client = *clients[i];
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const std::string reply =
+            sent[i] ? client.Receive(6, static_cast<int>(std::max<long>(left.count(), 0)))
+                    : std::string();
+        if (reply.rfind("count:", 0) == 0)
+            ++outcome.answered;
+        else if (!sent[i] || client.WaitClosed(0))
+            ++outcome.closed;
+        else
+            ++outcome.silent;
+    }
+    return outcome;
+}
+
+// Once a flood has gone, the server is itself again.
+bool ServesAgain(std::uint16_t port) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        LoopbackClient fresh;
+        if (fresh.Connect(port) && fresh.Send(Utf16(u"check")) &&
+            fresh.Receive(6).rfind("count:", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 TEST(ProcessLimits, OutOfDescriptorsEveryConnectionIsAnsweredOrClosed) {
     BridgeHost host({"launcher", std::to_string(FreePortRun(1)), "--descriptors", "256"});
     const std::uint16_t port = PortOf(host.FirstLine());
     ASSERT_NE(port, 0);
-    {
-        std::vector<std::unique_ptr<LoopbackClient>> clients;
-        for (int i = 0; i < 400; ++i) {
-            clients.push_back(std::make_unique<LoopbackClient>());
-            ASSERT_TRUE(clients.back()->Connect(port)) << i;
-        }
-        std::vector<bool> sent;
-        for (auto& client : clients)
-            sent.push_back(client->Send(Utf16(u"check"))); // false: reset by the server already
-        // All of them have had five seconds to be answered, silence included.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        int answered = 0, closed = 0, silent = 0;
-        for (std::size_t i = 0; i < clients.size(); ++i) {
-            LoopbackClient& client = *clients[i];
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            const std::string reply =
-                sent[i] ? client.Receive(6, static_cast<int>(std::max<long>(left.count(), 0)))
-                        : std::string();
-            if (reply.rfind("count:", 0) == 0)
-                ++answered;
-            else if (!sent[i] || client.WaitClosed(0))
-                ++closed;
-            else
-                ++silent;
-        }
-        EXPECT_EQ(silent, 0);
-        EXPECT_GT(answered, 200);
-        EXPECT_GT(closed, 100);
-    }
-    // Once the flood has gone, the server is itself again.
-    bool served = false;
-    for (int attempt = 0; attempt < 50 && !served; ++attempt) {
-        LoopbackClient fresh;
-        served = fresh.Connect(port) && fresh.Send(Utf16(u"check")) &&
-                 fresh.Receive(6).rfind("count:", 0) == 0;
-    }
-    EXPECT_TRUE(served);
+    const BurstOutcome outcome = Burst(port, 400);
+    EXPECT_EQ(outcome.silent, 0);
+    EXPECT_GT(outcome.answered, 200);
+    EXPECT_GT(outcome.closed, 100);
+    EXPECT_TRUE(ServesAgain(port));
     EXPECT_EQ(host.Finish(), 0);
     // The failure to accept is written once for the whole run of it, not once per retry.
     EXPECT_EQ(Count(host.Errors(), "TCPServer侦听异常："), 1) << host.Errors();
+}
+
+// The descriptor held back for shedding can be taken by another thread of the process in the
+// moment it is free. A first burst meets such a thread; once it has given its descriptors back,
+// a second burst is handled as the first would have been.
+TEST(ProcessLimits, OutOfDescriptorsAgainAfterTheReserveWasTakenAway) {
+    BridgeHost host({"launcher", std::to_string(FreePortRun(1)), "--descriptors", "256"});
+    const std::uint16_t port = PortOf(host.FirstLine());
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(host.Command("steal"), "stealing");
+    Burst(port, 300); // nothing is promised while descriptors vanish
+    ASSERT_EQ(host.Command("release"), "released");
+    ASSERT_TRUE(ServesAgain(port));
+    const BurstOutcome second = Burst(port, 400);
+    EXPECT_EQ(second.silent, 0);
+    EXPECT_GT(second.answered, 200);
+    EXPECT_GT(second.closed, 100);
+    EXPECT_EQ(host.Finish(), 0);
 }
 
 TEST(ProcessLimits, NoRoomForTheListenerThreadLeavesTheServerInactive) {

@@ -1,0 +1,140 @@
+#include "DownloadRules.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace browser {
+namespace {
+
+constexpr int TemporarySuffixBytes = sizeof TemporarySuffix - 1;
+// Longer than this, what follows a name's first dot is no extension worth keeping whole.
+constexpr int LongestExtensionBytes = 32;
+
+int Utf8Bytes(const QString& text) {
+    return static_cast<int>(text.toUtf8().size());
+}
+
+bool Forbidden(QChar c) {
+    static const QString windows = QStringLiteral("<>:\"/\\|?*");
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || windows.contains(c);
+}
+
+// Where a name's extension starts: "archive.tar.gz" keeps ".tar.gz" when it is short, else the
+// part after the last dot; a name with a dot only in front has none.
+qsizetype ExtensionStart(const QString& name) {
+    const qsizetype first = name.indexOf(QLatin1Char('.'), 1);
+    if (first < 0)
+        return name.size();
+    if (Utf8Bytes(name.mid(first)) <= LongestExtensionBytes)
+        return first;
+    const qsizetype last = name.lastIndexOf(QLatin1Char('.'));
+    return Utf8Bytes(name.mid(last)) <= LongestExtensionBytes ? last : name.size();
+}
+
+// The longest head of `text` in whole characters that takes at most `maxBytes` of UTF-8.
+QString Head(const QString& text, int maxBytes) {
+    int bytes = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() &&
+                          text.at(end + 1).isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const int more = Utf8Bytes(text.mid(end, length));
+        if (bytes + more > maxBytes)
+            break;
+        bytes += more;
+        end += length;
+    }
+    return text.left(end);
+}
+
+QString Folded(const QString& name) {
+    return name.toCaseFolded();
+}
+
+} // namespace
+
+QString SafeFileName(const QString& suggested) {
+    QString name = QFileInfo(QString(suggested).replace(QLatin1Char('\\'), QLatin1Char('/')))
+                       .fileName();
+    for (QChar& c : name) {
+        if (Forbidden(c))
+            c = QLatin1Char('_');
+    }
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QStringLiteral("download"));
+    return name;
+}
+
+QString FitFileName(const QString& name, int maxBytes) {
+    if (Utf8Bytes(name) <= maxBytes)
+        return name;
+    const qsizetype start = ExtensionStart(name);
+    const QString extension = name.mid(start);
+    return Head(name.left(start), maxBytes - Utf8Bytes(extension)) + extension;
+}
+
+QString UniqueFileName(const QDir& folder, const QString& suggested, const QStringList& reserved) {
+    // Everything in the folder, links that lead nowhere included, and the downloads under way
+    // with the temporary forms they take.
+    QSet<QString> taken;
+    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                 QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        taken.insert(Folded(entry));
+    for (const QString& path : reserved) {
+        if (QFileInfo(path).absolutePath() != folder.absolutePath())
+            continue;
+        const QString name = QFileInfo(path).fileName();
+        taken.insert(Folded(name));
+        taken.insert(Folded(name + QLatin1String(TemporarySuffix)));
+    }
+    const auto free = [&](const QString& candidate) {
+        return !taken.contains(Folded(candidate)) &&
+               !taken.contains(Folded(candidate + QLatin1String(TemporarySuffix)));
+    };
+    const int room = MaxNameBytes - TemporarySuffixBytes;
+    const QString name = FitFileName(SafeFileName(suggested), room);
+    if (free(name))
+        return name;
+    const qsizetype start = ExtensionStart(name);
+    const QString stem = name.left(start);
+    const QString extension = name.mid(start);
+    for (int n = 1;; ++n) {
+        const QString tail = QStringLiteral(" (%1)%2").arg(n).arg(extension);
+        const QString candidate = Head(stem, room - Utf8Bytes(tail)) + tail;
+        if (free(candidate))
+            return candidate;
+    }
+}
+
+QString XdgDownloadFolder(const QString& home, const QString& fromEnvironment,
+                          const QString& userDirsFile) {
+    const QString homeFolder = QDir::cleanPath(home);
+    const auto usable = [&](QString value) -> QString {
+        if (value.startsWith(QLatin1String("$HOME")) &&
+            (value.size() == 5 || value.at(5) == QLatin1Char('/')))
+            value = homeFolder + value.mid(5);
+        if (value.isEmpty() || QDir::isRelativePath(value) || QDir::cleanPath(value) == homeFolder)
+            return {};
+        return QDir::cleanPath(value);
+    };
+    if (QString folder = usable(fromEnvironment); !folder.isEmpty())
+        return folder;
+    // Lines of the form XDG_DOWNLOAD_DIR="$HOME/Downloads"; the last one counts.
+    static const QRegularExpression line(
+        QStringLiteral(R"re(^\s*XDG_DOWNLOAD_DIR\s*=\s*(?:"((?:[^"\\]|\\.)*)"|(\S*))\s*$)re"),
+        QRegularExpression::MultilineOption);
+    QString fromFile;
+    for (auto it = line.globalMatch(userDirsFile); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        fromFile = m.hasCaptured(1) ? m.captured(1) : m.captured(2);
+        fromFile.replace(QRegularExpression(QStringLiteral(R"(\\(.))")), QStringLiteral("\\1"));
+    }
+    if (QString folder = usable(fromFile); !folder.isEmpty())
+        return folder;
+    return homeFolder + QStringLiteral("/Downloads");
+}
+
+} // namespace browser
