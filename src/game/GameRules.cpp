@@ -68,4 +68,9 @@ std::optional<int> HitTest(frame::Point p, const frame::WindowRect& w, bool maxM
     return std::nullopt;
 }
 
+bridge::ShowTip MergeTips(const bridge::ShowTip& earlier, const bridge::ShowTip& later) {
+    return {later.title ? later.title : earlier.title, later.text ? later.text : earlier.text,
+            later.icon ? later.icon : earlier.icon, earlier.show || later.show};
+}
+
 } // namespace game

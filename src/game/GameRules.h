@@ -1,11 +1,18 @@
 #pragma once
 
+#include "BridgeProtocol.h"
 #include "FrameHitTest.h"
 
 #include <optional>
 
-// The game window's decisions, apart from the window: its two sizing modes and its hit test.
+// The game window's decisions, apart from the window: its two sizing modes, its hit test, and
+// the balloons that wait to show.
 namespace game {
+
+// One "showTip" that does what `earlier` and then `later` would have done, shown once: what
+// `later` sets wins, what it leaves is kept, and it shows if either shows. Balloons that arrive
+// faster than the window shows them wait as one.
+bridge::ShowTip MergeTips(const bridge::ShowTip& earlier, const bridge::ShowTip& later);
 
 // The share of the work area that the normal mode takes: 0.9 as a 32-bit float, a hair below.
 inline constexpr float SizeFactor = 0.9f;

@@ -42,10 +42,7 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
       ui(new Ui::TForm2),
       m_server({.kind = bridge::ServerKind::Game,
                 .onAction = [this](const bridge::WindowAction& action) {
-                    // On a connection's thread: the balloon shows on the window's, later.
-                    const bridge::ShowTip tip = std::get<bridge::ShowTip>(action);
-                    QMetaObject::invokeMethod(
-                        this, [this, tip] { ShowTip(tip); }, Qt::QueuedConnection);
+                    QueueTip(std::get<bridge::ShowTip>(action));
                 }}) {
     ui->setupUi(this);
     TrayIcon1.SetHint(windowTitle()); // the application's title
@@ -331,6 +328,26 @@ void TForm2::ShowTip(const bridge::ShowTip& tip) {
         TrayIcon1.SetBalloonFlags(*tip.icon);
     if (tip.show)
         TrayIcon1.ShowBalloonHint();
+}
+
+void TForm2::QueueTip(const bridge::ShowTip& tip) {
+    std::lock_guard lock(m_tipMutex);
+    if (m_waitingTip) {
+        m_waitingTip = game::MergeTips(*m_waitingTip, tip);
+        return; // already on its way to the window's thread
+    }
+    m_waitingTip = tip;
+    QMetaObject::invokeMethod(this, &TForm2::ShowWaitingTip, Qt::QueuedConnection);
+}
+
+void TForm2::ShowWaitingTip() {
+    std::optional<bridge::ShowTip> tip;
+    {
+        std::lock_guard lock(m_tipMutex);
+        tip = std::exchange(m_waitingTip, std::nullopt);
+    }
+    if (tip)
+        ShowTip(*tip);
 }
 
 void TForm2::StartBridgeServer() {

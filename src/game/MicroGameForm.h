@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QTimer>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace Ui {
 class TForm2;
@@ -91,10 +93,16 @@ private:
     static QFont TitleFont();
     void AlignPanels();
     void ShowTip(const bridge::ShowTip& tip);
+    // From any thread: the balloon shows on the window's thread, merged with those still waiting.
+    void QueueTip(const bridge::ShowTip& tip);
+    void ShowWaitingTip();
 
     std::unique_ptr<Ui::TForm2> ui;
     browser::WebBrowser* m_browser;
     FrameDragger* m_dragger;
+    // Before the server, whose connections hand balloons on until it has stopped.
+    std::mutex m_tipMutex;
+    std::optional<bridge::ShowTip> m_waitingTip; // guarded by m_tipMutex
     bridge::BridgeServer m_server;
     bool m_fullScreen = false;
     QRect m_beforeFullScreen; // the window's place in its mode, to come back to

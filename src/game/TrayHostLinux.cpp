@@ -1,32 +1,18 @@
 // Trays and notifications on Linux desktops, over the session's D-Bus.
 #include "TrayHost.h"
 
+#include "DesktopNotifications.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QStringList>
+#include <QCoreApplication>
 #include <QSystemTrayIcon>
-#include <QVariantMap>
 
 namespace {
 
 bool ServiceRegistered(const QString& name) {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(name);
-}
-
-QString IconName(bridge::BalloonIcon icon) {
-    switch (icon) {
-    case bridge::BalloonIcon::Info:
-        return QStringLiteral("dialog-information");
-    case bridge::BalloonIcon::Warning:
-        return QStringLiteral("dialog-warning");
-    case bridge::BalloonIcon::Error:
-        return QStringLiteral("dialog-error");
-    case bridge::BalloonIcon::None:
-        break;
-    }
-    return QString();
 }
 
 } // namespace
@@ -39,17 +25,11 @@ TrayHost SystemTrayHost() {
     host.reportsDoubleClicks = [] {
         return !ServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
     };
+    // Learns of the notification service from the start, so that the first balloon finds it.
+    if (QCoreApplication::instance())
+        DesktopNotifications::Instance();
     host.notify = [](const QString& title, const QString& text, bridge::BalloonIcon icon) {
-        const QString service = QStringLiteral("org.freedesktop.Notifications");
-        if (!ServiceRegistered(service))
-            return false;
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            service, QStringLiteral("/org/freedesktop/Notifications"), service,
-            QStringLiteral("Notify"));
-        call << QStringLiteral("Varnel") << 0u << IconName(icon) << title << text << QStringList()
-             << QVariantMap() << -1;
-        return QDBusConnection::sessionBus().call(call, QDBus::Block, 2000).type() ==
-               QDBusMessage::ReplyMessage;
+        return DesktopNotifications::Instance().Send(title, text, icon);
     };
     return host;
 }

@@ -619,6 +619,31 @@ private slots:
         QVERIFY(page.reply.empty());
     }
 
+    // The game's own site talks to the client through the page's channel, in messages of at
+    // most one read of a connection.
+    void startingAGameAdmitsItsSiteToThePageChannel() {
+        QCOMPARE(m_browser->longestMessage, bridge::LongestMessage);
+        m_form->StartGame(1402, u"http://g.test/s1/game.html?windowsize=max");
+        QCOMPARE(m_browser->channelGameAddress, u"http://g.test/s1/game.html?windowsize=max");
+    }
+
+    // Balloons that come faster than the window shows them wait as one: a page that sends
+    // thousands while the window's thread is busy gets the last one shown, once.
+    void aFloodOfBalloonsShowsTheLastOneOnce() {
+        m_form->StartGame(1402, u"http://g.test/");
+        for (int i = 0; i < 5000; ++i) {
+            const QString message =
+                QStringLiteral("showTip#Flood#Tip%1#%2").arg(i).arg(i == 4999 ? 3 : 1);
+            QVERIFY(m_browser->pageChannel(Utf16(message.toStdU16String())).reply.empty());
+        }
+        QTRY_COMPARE(m_balloons.size(), 1);
+        QTest::qWait(50); // nothing more is on its way
+        QCOMPARE(m_balloons.size(), 1);
+        QCOMPARE(m_balloons[0].title, QStringLiteral("Flood"));
+        QCOMPARE(m_balloons[0].text, QStringLiteral("Tip4999"));
+        QCOMPARE(m_balloons[0].icon, BalloonIcon::Error);
+    }
+
     // Every start puts the game's filter in the application's slot, the second one too.
     // The page fills the screen alone in the window, Esc asks it out, and its leaving brings the
     // title bar, the mode and the place back.

@@ -95,4 +95,24 @@ TEST(GameHitTest, MaximisedModeAnswersNothingItself) {
         EXPECT_EQ(game::HitTest(p, w, true), std::nullopt);
 }
 
+TEST(MergeTips, TheLaterSetsWhatItSetsAndEitherShows) {
+    using bridge::BalloonIcon;
+    using bridge::ShowTip;
+    const ShowTip none{};
+    const ShowTip full{u"T1", u"X1", BalloonIcon::Info, true};
+    const ShowTip textOnly{std::nullopt, u"X2", std::nullopt, false};
+    const struct {
+        ShowTip earlier, later, merged;
+    } cases[] = {
+        {full, none, full},
+        {none, full, full},
+        {full, textOnly, {u"T1", u"X2", BalloonIcon::Info, true}},
+        {textOnly, full, full},
+        {textOnly, {u"T3", std::nullopt, BalloonIcon::Error, false},
+         {u"T3", u"X2", BalloonIcon::Error, false}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(game::MergeTips(c.earlier, c.later), c.merged);
+}
+
 } // namespace
