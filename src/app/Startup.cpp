@@ -27,7 +27,8 @@ std::shared_ptr<browser::ChannelSites> OwnChannelSites(const launcher::Endpoints
 
 StartupOptions ProgramOptions(launcher::Endpoints endpoints) {
     // Windows that pages open go to the user's default web browser.
-    const auto engine = [sites = OwnChannelSites(endpoints)](QWidget* parent) -> browser::WebBrowser* {
+    const auto engine = [sites =
+                             OwnChannelSites(endpoints)](QWidget* parent) -> browser::WebBrowser* {
         return new browser::WebEngineBrowser(
             parent, [](const QUrl& url) { QDesktopServices::openUrl(url); }, sites);
     };

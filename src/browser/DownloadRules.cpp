@@ -56,8 +56,8 @@ QString Folded(const QString& name) {
 } // namespace
 
 QString SafeFileName(const QString& suggested) {
-    QString name = QFileInfo(QString(suggested).replace(QLatin1Char('\\'), QLatin1Char('/')))
-                       .fileName();
+    QString name =
+        QFileInfo(QString(suggested).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
     for (QChar& c : name) {
         if (Forbidden(c))
             c = QLatin1Char('_');
@@ -79,8 +79,8 @@ QString UniqueFileName(const QDir& folder, const QString& suggested, const QStri
     // Everything in the folder, links that lead nowhere included, and the downloads under way
     // with the temporary forms they take.
     QSet<QString> taken;
-    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                                 QDir::NoDotAndDotDot);
+    const QStringList entries =
+        folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& entry : entries)
         taken.insert(Folded(entry));
     for (const QString& path : reserved) {

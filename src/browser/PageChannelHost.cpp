@@ -66,11 +66,11 @@ QString BridgeScript(const QStringList& origins, std::size_t longestMessage) {
   Object.defineProperty(window, 'varnelBridge', { value: Object.freeze({ send }) });
 })();)")
         .arg(WebChannelClient(),
-             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(origins))
-                                   .toJson(QJsonDocument::Compact)),
+             QString::fromUtf8(
+                 QJsonDocument(QJsonArray::fromStringList(origins)).toJson(QJsonDocument::Compact)),
              QString::number(longestMessage), QString::number(MostMessagesInFlight),
-             QString::fromUtf8(QJsonDocument(QJsonArray{TooLong(longestMessage)})
-                                   .toJson(QJsonDocument::Compact))
+             QString::fromUtf8(
+                 QJsonDocument(QJsonArray{TooLong(longestMessage)}).toJson(QJsonDocument::Compact))
                  .mid(1)
                  .chopped(1),
              QLatin1String(NoChannelHere));

@@ -11,8 +11,7 @@ QString UserDownloadFolder() {
                    QStringLiteral("/user-dirs.dirs"));
     const QString fileText =
         userDirs.open(QIODevice::ReadOnly) ? QString::fromUtf8(userDirs.readAll()) : QString();
-    return XdgDownloadFolder(QDir::homePath(), qEnvironmentVariable("XDG_DOWNLOAD_DIR"),
-                             fileText);
+    return XdgDownloadFolder(QDir::homePath(), qEnvironmentVariable("XDG_DOWNLOAD_DIR"), fileText);
 }
 
 } // namespace browser

@@ -44,8 +44,7 @@ void CallLater(QObject* context, const QDBusMessage& call,
 } // namespace
 
 DesktopNotifications& DesktopNotifications::Instance() {
-    static DesktopNotifications* instance =
-        new DesktopNotifications(QCoreApplication::instance());
+    static DesktopNotifications* instance = new DesktopNotifications(QCoreApplication::instance());
     return *instance;
 }
 
@@ -63,25 +62,23 @@ DesktopNotifications::DesktopNotifications(QObject* parent)
 void DesktopNotifications::AskCapabilities() {
     if (!QDBusConnection::sessionBus().isConnected())
         return;
-    CallLater(this,
-              QDBusMessage::createMethodCall(Service, Path, Service,
-                                             QStringLiteral("GetCapabilities")),
-              [this](const QDBusMessage& answer) {
-                  if (answer.type() == QDBusMessage::ErrorMessage) {
-                      // Nobody owns the name: no service. A service that answers with an error
-                      // is there all the same, and its text escaped to be safe.
-                      const QDBusError::ErrorType error = QDBusError(answer).type();
-                      m_present = error != QDBusError::ServiceUnknown &&
-                                  error != QDBusError::NoServer && error != QDBusError::Disconnected;
-                      m_markup = true;
-                      return;
-                  }
-                  m_present = true;
-                  m_markup = answer.arguments()
-                                 .value(0)
-                                 .toStringList()
-                                 .contains(QStringLiteral("body-markup"));
-              });
+    CallLater(
+        this,
+        QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("GetCapabilities")),
+        [this](const QDBusMessage& answer) {
+            if (answer.type() == QDBusMessage::ErrorMessage) {
+                // Nobody owns the name: no service. A service that answers with an error
+                // is there all the same, and its text escaped to be safe.
+                const QDBusError::ErrorType error = QDBusError(answer).type();
+                m_present = error != QDBusError::ServiceUnknown && error != QDBusError::NoServer &&
+                            error != QDBusError::Disconnected;
+                m_markup = true;
+                return;
+            }
+            m_present = true;
+            m_markup =
+                answer.arguments().value(0).toStringList().contains(QStringLiteral("body-markup"));
+        });
 }
 
 bool DesktopNotifications::Send(const QString& title, const QString& text,

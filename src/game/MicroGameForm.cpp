@@ -39,11 +39,10 @@ QString FromCodePage(const char* bytes) {
 
 TForm2::TForm2(GameSettings settings, QWidget* parent)
     : GameForm(parent, Qt::Window | Qt::FramelessWindowHint), TrayIcon1(std::move(settings.tray)),
-      ui(new Ui::TForm2),
-      m_server({.kind = bridge::ServerKind::Game,
-                .onAction = [this](const bridge::WindowAction& action) {
-                    QueueTip(std::get<bridge::ShowTip>(action));
-                }}) {
+      ui(new Ui::TForm2), m_server({.kind = bridge::ServerKind::Game,
+                                    .onAction = [this](const bridge::WindowAction& action) {
+                                        QueueTip(std::get<bridge::ShowTip>(action));
+                                    }}) {
     ui->setupUi(this);
     TrayIcon1.SetHint(windowTitle()); // the application's title
     setAutoFillBackground(true);
@@ -61,10 +60,12 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
     m_browser = settings.makeBrowser(ui->Panel2);
     m_browser->Widget()->setObjectName(QStringLiteral("WebBrowser1"));
     m_browser->Widget()->move(-2, -2);
-    m_browser->SetPageChannel([this](const std::string& message) {
-        const bridge::Outcome o = m_server.Ask(message);
-        return browser::PageAnswer{o.reply, text::FromAnsi(o.reply), o.close, o.error};
-    }, bridge::LongestMessage);
+    m_browser->SetPageChannel(
+        [this](const std::string& message) {
+            const bridge::Outcome o = m_server.Ask(message);
+            return browser::PageAnswer{o.reply, text::FromAnsi(o.reply), o.close, o.error};
+        },
+        bridge::LongestMessage);
     m_browser->SetOnDocumentComplete([this] { WebBrowser1DocumentComplete(); });
     m_browser->SetOnFullScreen([this](bool on) { return WebBrowser1FullScreen(on); });
     m_browser->AllowAutoplay(); // a game's music starts with the game, not at the first click
@@ -194,8 +195,11 @@ private:
 } // namespace
 
 void TForm2::AEMessage(const MessageRecord& msg, bool& handled) {
-    if (m_fullScreen && msg.message == msg::WM_KEYDOWN && msg.wParam == msg::VK_ESCAPE) {
-        m_browser->ExitFullScreen(); // as in a browser: Esc leaves the full screen
+    // As in a browser, Esc leaves the full screen; a dialog of the page (an alert) keeps its own.
+    const auto* target = qobject_cast<const QWidget*>(msg.target);
+    if (m_fullScreen && msg.message == msg::WM_KEYDOWN && msg.wParam == msg::VK_ESCAPE && target &&
+        target->window() == this) {
+        m_browser->ExitFullScreen();
         handled = true;
         return;
     }

@@ -1,11 +1,10 @@
 // Trays and notifications on Linux desktops, over the session's D-Bus.
+#include "DesktopNotifications.h"
 #include "TrayHost.h"
 
-#include "DesktopNotifications.h"
-
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QCoreApplication>
 #include <QSystemTrayIcon>
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -231,6 +232,46 @@ private slots:
             notice->close();
             Launcher()->GraphicButton5Click();
         });
+        QCOMPARE(status, 0);
+    }
+
+    // A page may suggest any name: one of 100 Chinese characters (300 bytes, more than a file
+    // name may take once the engine's temporary suffix is on it) lands shortened, with its
+    // extension, in the folder that XDG_DOWNLOAD_DIR names.
+    void aLongNameLandsShortenedWhereTheEnvironmentSays() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        qputenv("XDG_DOWNLOAD_DIR", folder.path().toUtf8());
+        const int status = Run([&] {
+            StartFeaturesGame();
+            Evaluate(Game()->WebBrowser1(),
+                     QStringLiteral("const a = document.getElementById('download');"
+                                    "a.download = '存'.repeat(100) + '.txt'; 0"));
+            ClickElement(Game()->WebBrowser1(), QStringLiteral("download"));
+            QMessageBox* notice = nullptr;
+            QVERIFY(Waited([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QStringLiteral("DownloadNotice") && w->isVisible())
+                        notice = qobject_cast<QMessageBox*>(w);
+                return notice != nullptr;
+            }));
+            QCOMPARE(notice->windowTitle(), QStringLiteral("下载完成"));
+            const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+            QCOMPARE(files.size(), 1);
+            const QString name = files.first();
+            QVERIFY2(name.endsWith(QStringLiteral(".txt")) &&
+                         name.startsWith(QString(50, QChar(0x5B58))) &&
+                         name.toUtf8().size() <= 255 - 11,
+                     qPrintable(name));
+            QVERIFY(notice->text().contains(name));
+            QFile file(QDir(folder.path()).filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(file.readAll()),
+                     QStringLiteral("演示服的说明。\nNotes of the demo server.\n"));
+            notice->close();
+            Launcher()->GraphicButton5Click();
+        });
+        qunsetenv("XDG_DOWNLOAD_DIR");
         QCOMPARE(status, 0);
     }
 

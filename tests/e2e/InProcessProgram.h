@@ -62,8 +62,8 @@ inline StartupOptions DemoSiteOptions(const DemoServer& site,
                                       browser::WebEngineBrowser::WindowOpener openWindow = {}) {
     const std::u16string origin = site.Origin().toStdU16String();
     const launcher::Endpoints endpoints{origin, origin, origin + u"/playgame_", origin + u"/index"};
-    const auto engine = [openWindow, sites = OwnChannelSites(endpoints)](
-                            QWidget* parent) -> browser::WebBrowser* {
+    const auto engine =
+        [openWindow, sites = OwnChannelSites(endpoints)](QWidget* parent) -> browser::WebBrowser* {
         return new browser::WebEngineBrowser(parent, openWindow, sites);
     };
     StartupOptions options;

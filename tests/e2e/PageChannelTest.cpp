@@ -3,6 +3,7 @@
 #include "DebugOutput.h"
 #include "InProcessProgram.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -29,6 +30,28 @@ varnelBridge.send(%1).then(
     QString answer;
     Waited([&] {
         answer = Evaluate(b, QStringLiteral("window.answer")).toString();
+        return !answer.isEmpty();
+    });
+    return answer;
+}
+
+// What the web channel's transport answers a message sent through it directly, past the
+// page's own script, as a page of another site could try it: "answer <json>", or "no transport".
+QString SendThroughTransport(browser::WebBrowser* b, const QString& message) {
+    QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!client.open(QIODevice::ReadOnly))
+        return QStringLiteral("no client script");
+    Evaluate(b, QString::fromUtf8(client.readAll()) + QStringLiteral(R"(;
+window.raw = undefined;
+if (!window.qt || !qt.webChannelTransport)
+  raw = 'no transport';
+else
+  new QWebChannel(qt.webChannelTransport, channel =>
+    channel.objects.bridge.send(%1, [], a => raw = 'answer ' + JSON.stringify(a))); 0)")
+                                                          .arg(message));
+    QString answer;
+    Waited([&] {
+        answer = Evaluate(b, QStringLiteral("window.raw")).toString();
         return !answer.isEmpty();
     });
     return answer;
@@ -173,6 +196,72 @@ f.id = 'inner'; f.src = '/game/untitled.html'; document.body.appendChild(f); })(
             QCOMPARE(Evaluate(page, QStringLiteral("typeof document.getElementById('inner')"
                                                    ".contentWindow.varnelBridge")),
                      QStringLiteral("undefined"));
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // The game page that moves to another site (the same server under another name) has no
+    // channel there, and a message that its script sends through the web channel by itself
+    // goes nowhere. Back on the game's own site, the channel is there again.
+    void aPageOfAnotherSiteHasNoChannel() {
+        QList<Balloon> balloons;
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            QVERIFY(GameShown());
+            connect(&Game()->TrayIcon1, &TrayIcon::BalloonShown, this,
+                    [&](const QString& title, const QString& text, bridge::BalloonIcon icon) {
+                        balloons.append({title, text, icon});
+                    });
+            browser::WebBrowser* page = Game()->WebBrowser1();
+            const auto at = [&](const QString& host) {
+                return Waited([&] {
+                    return Evaluate(page, QStringLiteral("location.hostname + ' ' + "
+                                                         "document.readyState")) ==
+                           host + QStringLiteral(" complete");
+                });
+            };
+            QCOMPARE(Evaluate(page, QStringLiteral("typeof varnelBridge")),
+                     QStringLiteral("object"));
+            Evaluate(page, QStringLiteral("location.href = location.href.replace('127.0.0.1', "
+                                          "'localhost'); 0"));
+            QVERIFY(at(QStringLiteral("localhost")));
+            QCOMPARE(Evaluate(page, QStringLiteral("typeof varnelBridge")),
+                     QStringLiteral("undefined"));
+            const QString foreign =
+                SendThroughTransport(page, QStringLiteral("'showTip#\"A\"#\"B\"#1'"));
+            QVERIFY2(foreign == QStringLiteral("no transport") ||
+                         foreign == QStringLiteral(
+                                        "answer {\"error\":\"the client offers no channel here\"}"),
+                     qPrintable(foreign));
+            Evaluate(page, QStringLiteral("location.href = location.href.replace('localhost', "
+                                          "'127.0.0.1'); 0"));
+            QVERIFY(at(QStringLiteral("127.0.0.1")));
+            QCOMPARE(SendFromPage(page, QStringLiteral("'check'")),
+                     QStringLiteral("reply ") + Hex("count:1"));
+            QVERIFY(balloons.isEmpty()); // the other site's balloon never showed
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // A message longer than one read of a connection is refused before it is read, by the
+    // page's script and by the client behind it, and the program goes on.
+    void anOverlongMessageIsRefused() {
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            QVERIFY(GameShown());
+            browser::WebBrowser* page = Game()->WebBrowser1();
+            const QString refused = QStringLiteral("error a message has at most 32768 bytes");
+            QCOMPARE(SendFromPage(page, QStringLiteral("'x'.repeat(2 << 20)")), refused);
+            QCOMPARE(SendFromPage(page, QStringLiteral("new Uint8Array(4 << 20)")), refused);
+            QCOMPARE(SendFromPage(page, QStringLiteral("'check'")),
+                     QStringLiteral("reply ") + Hex("count:1"));
+            // Last, as it takes the web channel's transport from the page's own script.
+            QCOMPARE(SendThroughTransport(page, QStringLiteral("'x'.repeat(2 << 20)")),
+                     QStringLiteral("answer {\"error\":\"a message has at most 32768 bytes\"}"));
+            QVERIFY(SendOverTcp(GameBridgePort, Utf16(u"check"))
+                        .startsWith(QStringLiteral("reply ") + Hex("count:1")));
             Launcher()->GraphicButton5Click();
         });
         QCOMPARE(status, 0);

@@ -13,8 +13,8 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
-#include <sys/types.h>
 #include <stdexcept>
+#include <sys/types.h>
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>

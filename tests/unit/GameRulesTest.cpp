@@ -108,7 +108,8 @@ TEST(MergeTips, TheLaterSetsWhatItSetsAndEitherShows) {
         {none, full, full},
         {full, textOnly, {u"T1", u"X2", BalloonIcon::Info, true}},
         {textOnly, full, full},
-        {textOnly, {u"T3", std::nullopt, BalloonIcon::Error, false},
+        {textOnly,
+         {u"T3", std::nullopt, BalloonIcon::Error, false},
          {u"T3", u"X2", BalloonIcon::Error, false}},
     };
     for (const auto& c : cases)
