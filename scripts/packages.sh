@@ -4,7 +4,7 @@
 VARNEL_RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-declarative-dev qt6-webengine-dev libgl-dev
                      qt6-translations-l10n libxcb1-dev pkg-config fonts-noto-cjk fonts-dejavu-extra xvfb xauth)
 VARNEL_TEST_PACKAGES=("${VARNEL_RUN_PACKAGES[@]}" libgtest-dev xdotool clang libclang-rt-14-dev
-                      desktop-file-utils g++-mingw-w64-x86-64-posix wine wine64 liblnk-utils
+                      desktop-file-utils g++-mingw-w64-x86-64-posix wine wine64 liblnk-utils icoutils
                       openbox trayer xfce4-panel xfconf dbus-x11 x11-utils
                       dpkg-dev file lintian appstream debootstrap)
 

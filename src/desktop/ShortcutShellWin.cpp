@@ -113,6 +113,7 @@ bool WinShortcutShell::WriteShortcut(const std::u16string& path, const std::u16s
                                 reinterpret_cast<void**>(link.Out()))))
         return false;
     link->SetPath(Wide(target).c_str());
+    link->SetIconLocation(Wide(target).c_str(), 0); // the program's own icon, its first
     link->SetDescription(Wide(description).c_str());
     link->SetShowCmd(SW_SHOW);
     ComPtr<IPersistFile> file;

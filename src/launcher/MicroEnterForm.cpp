@@ -48,10 +48,12 @@ TForm1::TForm1(LauncherSettings settings, QWidget* parent)
     m_browser->Widget()->setObjectName(QStringLiteral("WebBrowser1"));
     m_browser->Widget()->setGeometry(0, 0, ui->Panel6->width(), ui->Panel6->height());
     m_browser->Widget()->setFocusPolicy(Qt::ClickFocus); // not a tab stop
-    m_browser->SetPageChannel([this](const std::string& message) {
-        const bridge::Outcome o = m_server.Ask(message);
-        return browser::PageAnswer{o.reply, text::FromAnsi(o.reply), o.close, o.error};
-    }, bridge::LongestMessage);
+    m_browser->SetPageChannel(
+        [this](const std::string& message) {
+            const bridge::Outcome o = m_server.Ask(message);
+            return browser::PageAnswer{o.reply, text::FromAnsi(o.reply), o.close, o.error};
+        },
+        bridge::LongestMessage);
     m_browser->SetOnNavigateComplete2(
         [this](const std::u16string& url) { WebBrowser1NavigateComplete2(url); });
     m_browser->SetOnBeforeNavigate2(

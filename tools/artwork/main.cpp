@@ -1,8 +1,11 @@
-// Draws the windows' artwork and the program's icon. The PNG files it writes are kept in the
+// Draws the windows' artwork and the program's icon. The files it writes are kept in the
 // sources: the windows' pictures are compiled into the program, the icon at every size is
-// installed into the hicolor icon theme. Run it again after changing a picture here:
+// installed into the hicolor icon theme, and the Windows icon file goes into the executable's
+// resources. Run it again after changing a picture here:
 //   varnel-artwork <assets folder> <icon theme folder> <icon name>
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -334,6 +338,70 @@ bool SaveThemeIcons(const QDir& theme, const QString& name) {
     return true;
 }
 
+// `value` in `bytes` bytes, little-endian, as the icon file's fields are.
+void Put(QByteArray& out, quint32 value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// An image as an icon file holds it below 256 pixels: a 32-bit bottom-up bitmap whose height
+// counts the transparency mask after it twice; the mask is left clear, the alpha channel decides.
+QByteArray Bitmap(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32); // B, G, R, A in memory
+    const int w = argb.width(), h = argb.height();
+    const int maskRow = (w + 31) / 32 * 4;
+    QByteArray out;
+    Put(out, 40, 4); // the header's size
+    Put(out, static_cast<quint32>(w), 4);
+    Put(out, static_cast<quint32>(2 * h), 4);
+    Put(out, 1, 2);  // planes
+    Put(out, 32, 2); // bits a pixel
+    Put(out, 0, 4);  // not compressed
+    Put(out, static_cast<quint32>(w * h * 4 + maskRow * h), 4);
+    Put(out, 0, 4 * 4); // resolution and palette: none
+    for (int y = h - 1; y >= 0; --y)
+        out.append(reinterpret_cast<const char*>(argb.constScanLine(y)), w * 4);
+    out.append(QByteArray(maskRow * h, '\0'));
+    return out;
+}
+
+// The Windows icon file: the program's icon at each size, 32 bits a pixel; 256 pixels as PNG,
+// as Windows keeps its largest icons.
+bool SaveWindowsIcon(const QString& path) {
+    QList<QByteArray> images;
+    QByteArray directory;
+    const int sizes[] = {16, 32, 48, 256};
+    Put(directory, 0, 2);
+    Put(directory, 1, 2); // an icon, not a cursor
+    Put(directory, static_cast<quint32>(std::size(sizes)), 2);
+    auto offset = static_cast<quint32>(6 + 16 * std::size(sizes));
+    for (const int size : sizes) {
+        QByteArray image;
+        if (size < 256) {
+            image = Bitmap(AppIcon(size));
+        } else {
+            QBuffer png(&image);
+            png.open(QIODevice::WriteOnly);
+            AppIcon(size).save(&png, "PNG");
+        }
+        Put(directory, static_cast<quint32>(size % 256), 1); // 0 stands for 256
+        Put(directory, static_cast<quint32>(size % 256), 1);
+        Put(directory, 0, 2); // no palette
+        Put(directory, 1, 2); // planes
+        Put(directory, 32, 2);
+        Put(directory, static_cast<quint32>(image.size()), 4);
+        Put(directory, offset, 4);
+        offset += static_cast<quint32>(image.size());
+        images.append(image);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(directory + images.join()) != offset) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -352,7 +420,7 @@ int main(int argc, char** argv) {
               Save(RoundGlyph(31, 33, true), at("launcher/close.png")) &&
               Save(RoundGlyph(31, 33, false), at("launcher/minimize.png")) &&
               Save(Pill(88, 21, QStringLiteral("清除缓存")), at("launcher/clearcache.png")) &&
-              Save(AppIcon(), at("varnel.png"));
+              Save(AppIcon(), at("varnel.png")) && SaveWindowsIcon(at("varnel.ico"));
     root.mkpath(QStringLiteral("game"));
     root.mkpath(QStringLiteral("closetip"));
     ok = ok &&
