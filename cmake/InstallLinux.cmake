@@ -57,5 +57,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # give the message boxes' buttons in Chinese, and every text of the windows needs a Chinese face.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-translations-l10n, fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei")
+# Chinese input in the pages: Qt 6 reaches fcitx5 only through its Qt 6 frontend; ibus through
+# a plug-in that Qt ships itself.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fcitx5-frontend-qt6")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

@@ -35,6 +35,7 @@ public:
     void Release() override { calls.push_back(u"release"); }
     void AllowAutoplay() override { autoplay = true; }
     void ExitFullScreen() override { calls.push_back(u"exit-fullscreen"); }
+    void AllowPointerLock() override { pointerLock = true; }
 
     // The page starts a navigation to `url`: true when the window cancelled it.
     bool StartNavigation(const std::u16string& url) { return RaiseBeforeNavigate2(url); }
@@ -51,6 +52,7 @@ public:
     std::vector<std::u16string> scripts;
     std::u16string location;
     bool autoplay = false;
+    bool pointerLock = false;
     // The top-level document's title; nothing for a document that is not HTML.
     std::optional<std::u16string> title = std::u16string();
     // The next so many navigations fail with an exception.

@@ -68,6 +68,9 @@ public:
     virtual void AllowAutoplay() = 0;
     // Ends the page's full-screen mode, as Esc does in a browser.
     virtual void ExitFullScreen() = 0;
+    // Lets the page lock the mouse to itself (pointer lock) after a user's gesture, as aiming
+    // games do; refused otherwise. Esc gives it back, as in a browser.
+    virtual void AllowPointerLock() = 0;
 
     // Fired before every navigation, frames and redirects included, with the address it is about
     // to fetch; the handler may cancel it.

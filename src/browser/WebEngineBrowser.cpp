@@ -105,46 +105,23 @@ QString AddressText(const QUrl& url) {
 
 } // namespace
 
-// A page that a window.open or a link with a target asked for. It never shows: the first
-// address it is sent to goes to the opener, and the page goes.
-class PopupCatcher : public QWebEnginePage {
-public:
-    PopupCatcher(QWebEngineProfile* profile, WebEngineBrowser::WindowOpener openWindow)
-        : QWebEnginePage(profile), m_openWindow(std::move(openWindow)) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (isMainFrame && !m_done) {
-            m_done = true;
-            if (m_openWindow && url.isValid())
-                m_openWindow(url);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    WebEngineBrowser::WindowOpener m_openWindow;
-    bool m_done = false;
-};
-
 class BrowserPage : public QWebEnginePage {
 public:
     using Reporter = std::function<void(QChar kind, const QString& url)>;
     // Answers whether a navigation to `url` may go ahead.
     using Gate = std::function<bool(const QUrl& url, bool isMainFrame)>;
-    BrowserPage(QWebEngineProfile* profile, QObject* parent, Reporter reporter, Gate gate,
-                WebEngineBrowser::WindowOpener openWindow)
-        : QWebEnginePage(profile, parent), m_reporter(std::move(reporter)), m_gate(std::move(gate)),
-          m_openWindow(std::move(openWindow)) {}
+    BrowserPage(QWebEngineProfile* profile, QWebEngineView* view, QWidget* owner, Reporter reporter,
+                Gate gate, WindowOpener openWindow)
+        : QWebEnginePage(profile, view), m_owner(owner), m_reporter(std::move(reporter)),
+          m_gate(std::move(gate)), m_openWindow(std::move(openWindow)) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
         return m_gate(url, isMainFrame);
     }
 
-    QWebEnginePage* createWindow(WebWindowType) override {
-        return new PopupCatcher(profile(), m_openWindow);
+    QWebEnginePage* createWindow(WebWindowType type) override {
+        return OpenWindowFor(this, type, m_owner, m_openWindow);
     }
 
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
@@ -158,9 +135,10 @@ protected:
     }
 
 private:
+    QWidget* m_owner; // of the windows that the page opens
     Reporter m_reporter;
     Gate m_gate;
-    WebEngineBrowser::WindowOpener m_openWindow;
+    WindowOpener m_openWindow;
 };
 
 bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments) {
@@ -218,7 +196,7 @@ BrowserPage* WebEngineBrowser::Page() {
         return m_page;
     m_view = new QWebEngineView(this);
     m_page = new BrowserPage(
-        SharedProfile(), m_view,
+        SharedProfile(), m_view, this,
         [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
         [this](const QUrl& url, bool isMainFrame) { return AcceptNavigation(url, isMainFrame); },
         m_openWindow);
@@ -226,6 +204,8 @@ BrowserPage* WebEngineBrowser::Page() {
     m_view->setPage(m_page);
     QWebEngineSettings* settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    // Windows open from a user's gesture only, as browsers block popups.
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, !m_autoplay);
     connect(m_page, &QWebEnginePage::fullScreenRequested, this,
             [this](QWebEngineFullScreenRequest request) {
@@ -238,11 +218,14 @@ BrowserPage* WebEngineBrowser::Page() {
                 if (!request.toggleOn())
                     RaiseFullScreen(false);
             });
-    // Notifications, location, camera, microphone: refused, and the page is told at once.
+    // The mouse may be locked where the window allows it (the engine asks for a user's gesture
+    // first); notifications, location, camera, microphone: refused, and the page is told at once.
     connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+                const bool granted = feature == QWebEnginePage::MouseLock && m_pointerLock;
                 m_page->setFeaturePermission(origin, feature,
-                                             QWebEnginePage::PermissionDeniedByUser);
+                                             granted ? QWebEnginePage::PermissionGrantedByUser
+                                                     : QWebEnginePage::PermissionDeniedByUser);
             });
     if (m_pageChannel)
         PageChannelHost::Install(m_page, std::move(m_pageChannel), m_sites, m_longestMessage);
@@ -276,6 +259,9 @@ void WebEngineBrowser::Navigate(const std::u16string& url) {
 
 void WebEngineBrowser::Start(const QString& text) {
     m_reloadedAfterCrash = false;
+    if (text == QLatin1String(BlankPage))
+        ClosePopups(); // the page they belonged to is gone
+
     m_releasePending = text == QLatin1String(BlankPage) && m_releasePending;
     if (m_page && m_page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
         m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
@@ -360,6 +346,15 @@ void WebEngineBrowser::AllowAutoplay() {
     m_autoplay = true;
     if (m_page)
         m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+}
+
+void WebEngineBrowser::AllowPointerLock() {
+    m_pointerLock = true;
+}
+
+void WebEngineBrowser::ClosePopups() {
+    for (PopupWindow* popup : findChildren<PopupWindow*>(Qt::FindDirectChildrenOnly))
+        popup->close();
 }
 
 void WebEngineBrowser::ExitFullScreen() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PopupWindow.h"
 #include "WebBrowser.h"
 
 #include <QStringList>
@@ -38,7 +39,7 @@ public:
     // Pages that open a window of their own have it opened by `openWindow` instead: in the
     // user's default web browser. The page's channel serves the documents of `sites`, which
     // every browser of the program shares; without them, none.
-    using WindowOpener = std::function<void(const QUrl& url)>;
+    using WindowOpener = browser::WindowOpener;
     explicit WebEngineBrowser(QWidget* parent = nullptr, WindowOpener openWindow = {},
                               std::shared_ptr<ChannelSites> sites = {});
     ~WebEngineBrowser() override;
@@ -56,6 +57,7 @@ public:
     void Release() override;
     void AllowAutoplay() override;
     void ExitFullScreen() override;
+    void AllowPointerLock() override;
 
     QWebEngineView* View();
 
@@ -67,6 +69,7 @@ private:
     bool AcceptNavigation(const QUrl& url, bool isMainFrame);
     void DiscardSoon();
     void Discard();
+    void ClosePopups();
 
     WindowOpener m_openWindow;
     std::shared_ptr<ChannelSites> m_sites;
@@ -90,6 +93,7 @@ private:
     // The address whose navigation the before-navigate handler cancelled last.
     QString m_cancelledText;
     bool m_autoplay = false;
+    bool m_pointerLock = false;
     // The top-level document is loading; a release waits for the load's end.
     bool m_loading = false;
     bool m_releasePending = false;

@@ -68,7 +68,8 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
         bridge::LongestMessage);
     m_browser->SetOnDocumentComplete([this] { WebBrowser1DocumentComplete(); });
     m_browser->SetOnFullScreen([this](bool on) { return WebBrowser1FullScreen(on); });
-    m_browser->AllowAutoplay(); // a game's music starts with the game, not at the first click
+    m_browser->AllowAutoplay();    // a game's music starts with the game, not at the first click
+    m_browser->AllowPointerLock(); // aiming games capture the mouse
 
     // The title bar moves the window; the logo, the decoration and the panels take presses
     // without passing them on to the frame.
@@ -195,7 +196,8 @@ private:
 } // namespace
 
 void TForm2::AEMessage(const MessageRecord& msg, bool& handled) {
-    // As in a browser, Esc leaves the full screen; a dialog of the page (an alert) keeps its own.
+    // As in a browser, Esc leaves the full screen (and the engine gives a locked mouse back with
+    // it); a dialog of the page (an alert) keeps its own Esc.
     const auto* target = qobject_cast<const QWidget*>(msg.target);
     if (m_fullScreen && msg.message == msg::WM_KEYDOWN && msg.wParam == msg::VK_ESCAPE && target &&
         target->window() == this) {

@@ -250,9 +250,9 @@ private slots:
             ClickServer("server1");
             QVERIFY(Waited([&] { return GameTitle() == QStringLiteral("Varnel 演示服 - 1区"); }));
             browser::WebBrowser* page = Game()->WebBrowser1();
-            Evaluate(page, QStringLiteral("document.getElementById('forum').click()"));
+            ClickElement(page, QStringLiteral("forum"));
             QVERIFY(Waited([&] { return m_opened.size() == 1; }));
-            Evaluate(page, QStringLiteral("document.getElementById('popup').click()"));
+            ClickElement(page, QStringLiteral("popup"));
             QVERIFY(Waited([&] { return m_opened.size() == 2; }));
             QCOMPARE(m_opened[0],
                      m_site->Origin() +
@@ -262,7 +262,8 @@ private slots:
                          QStringLiteral("/publish/hot_update/url_redirect/jump1402.html?type=4"));
             // The game itself stays where it is, and no window of the program opened.
             QVERIFY(Game()->WebBrowser1()->LocationURL().ends_with(u"/game/demo.html"));
-            QCOMPARE(QApplication::topLevelWidgets().size(), 3);
+            // (the pages held for those windows go once they have handed their address on)
+            QVERIFY(Waited([] { return QApplication::topLevelWidgets().size() == 3; }));
             Launcher()->GraphicButton5Click();
         });
         QCOMPARE(status, 0);

@@ -19,16 +19,16 @@ QWebEnginePage* PageOf(browser::WebBrowser* b) {
     return static_cast<browser::WebEngineBrowser*>(b)->View()->page();
 }
 
-// Clicks the middle of the element `id` of `b`'s page with the mouse, as a user does: the page
-// sees a user's gesture.
-void ClickElement(browser::WebBrowser* b, const QString& id) {
-    const QVariantList centre =
-        Evaluate(b, QStringLiteral("(r => [r.x + r.width / 2, r.y + r.height / 2])("
-                                   "document.getElementById('%1').getBoundingClientRect())")
-                        .arg(id))
-            .toList();
-    QTest::mouseClick(PageWidget(b), Qt::LeftButton, {},
-                      QPoint(centre.value(0).toInt(), centre.value(1).toInt()));
+// The notice of where a download went, once it shows.
+QMessageBox* DownloadNotice() {
+    QMessageBox* notice = nullptr;
+    Waited([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("DownloadNotice") && w->isVisible())
+                notice = qobject_cast<QMessageBox*>(w);
+        return notice != nullptr;
+    });
+    return notice;
 }
 
 } // namespace
@@ -39,8 +39,33 @@ class GamePageTest : public QObject {
     DemoServer* m_site = nullptr;
     QString m_downloads;
 
+    QStringList m_opened; // what pages sent to the default browser
+
     int Run(const std::function<void()>& script) {
-        return RunProgram(DemoSiteOptions(*m_site), script);
+        m_opened.clear();
+        return RunProgram(
+            DemoSiteOptions(*m_site, [this](const QUrl& url) { m_opened.append(url.toString()); }),
+            script);
+    }
+    // Runs `body` on the features game's page, then ends the program; its exit status.
+    int RunInFeaturesGame(const std::function<void(browser::WebBrowser* game)>& body) {
+        return Run([&] {
+            StartFeaturesGame();
+            body(Game()->WebBrowser1());
+            Launcher()->GraphicButton5Click();
+        });
+    }
+    // The popup windows that the program shows, and the pages it holds for windows that never
+    // showed.
+    static QList<QWidget*> PopupWindows() {
+        QList<QWidget*> popups;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("PopupWindow") && w->isVisible())
+                popups.append(w);
+        return popups;
+    }
+    static int HeldPages() {
+        return int(Game()->findChildren<QObject*>(QStringLiteral("PopupCatcher")).size());
     }
     int Fetched(const QString& path) const { return int(m_site->Requests().count(path)); }
     // The launcher hands the features page to the game window through a load-game address.
@@ -215,13 +240,8 @@ private slots:
             StartFeaturesGame();
             ClickElement(Game()->WebBrowser1(), QStringLiteral("download"));
             const QString saved = QDir(m_downloads).filePath(QStringLiteral("notes (1).txt"));
-            QMessageBox* notice = nullptr;
-            QVERIFY(Waited([&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->objectName() == QStringLiteral("DownloadNotice") && w->isVisible())
-                        notice = qobject_cast<QMessageBox*>(w);
-                return notice != nullptr;
-            }));
+            QMessageBox* notice = DownloadNotice();
+            QVERIFY(notice);
             QVERIFY(notice->text().contains(saved));
             QFile file(saved);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -248,13 +268,8 @@ private slots:
                      QStringLiteral("const a = document.getElementById('download');"
                                     "a.download = '存'.repeat(100) + '.txt'; 0"));
             ClickElement(Game()->WebBrowser1(), QStringLiteral("download"));
-            QMessageBox* notice = nullptr;
-            QVERIFY(Waited([&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->objectName() == QStringLiteral("DownloadNotice") && w->isVisible())
-                        notice = qobject_cast<QMessageBox*>(w);
-                return notice != nullptr;
-            }));
+            QMessageBox* notice = DownloadNotice();
+            QVERIFY(notice);
             QCOMPARE(notice->windowTitle(), QStringLiteral("下载完成"));
             const QStringList files = QDir(folder.path()).entryList(QDir::Files);
             QCOMPARE(files.size(), 1);
@@ -272,6 +287,98 @@ private slots:
             Launcher()->GraphicButton5Click();
         });
         qunsetenv("XDG_DOWNLOAD_DIR");
+        QCOMPARE(status, 0);
+    }
+
+    // A page opens windows only from a user's gesture, and one a gesture: five window.open
+    // calls from script open nothing, a click that makes the same five opens one.
+    void windowsOpenFromAGestureOnlyOneAGesture() {
+        const int status = RunInFeaturesGame([&](browser::WebBrowser* game) {
+            QCOMPARE(Evaluate(game, QStringLiteral("[1, 2, 3, 4, 5].map(i => window.open("
+                                                   "'/game/notes.txt?page=' + i)).filter(w => w)"
+                                                   ".length")),
+                     QVariant(0));
+            ClickElement(game, QStringLiteral("burst"));
+            QVERIFY(Waited([&] { return m_opened.size() == 1; }));
+            QTest::qWait(1000); // time enough for any other to come
+            QCOMPARE(m_opened,
+                     QStringList{m_site->Origin() + QStringLiteral("/game/notes.txt?page=1")});
+            QVERIFY(PopupWindows().isEmpty());
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // A login dialog that the game opens with a size opens in a window of the client's own, on
+    // the same profile: it sets its cookie, tells its opener, and closes itself.
+    void aSizedPopupOpensInTheClientAndAnswersItsOpener() {
+        const int status = RunInFeaturesGame([&](browser::WebBrowser* game) {
+            ClickElement(game, QStringLiteral("login"));
+            QVERIFY(Waited([] { return PopupWindows().size() == 1; }));
+            QCOMPARE(PopupWindows().first()->size(), QSize(420, 360));
+            QVERIFY(Waited([&] {
+                return Evaluate(game, QStringLiteral("JSON.stringify(popupMessages)")) ==
+                       QStringLiteral(R"([{"login":"done","cookie":true}])");
+            }));
+            QVERIFY(Evaluate(game, QStringLiteral("document.cookie"))
+                        .toString()
+                        .contains(QStringLiteral("varnel-popup-login=done")));
+            QVERIFY(Waited([] { return PopupWindows().isEmpty(); })); // window.close()
+            QVERIFY(m_opened.isEmpty());
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // A popup window goes when the game returns to the launcher; a page opened for a window
+    // that never goes anywhere is let go within seconds.
+    void popupsGoWithTheirGame() {
+        const int status = RunInFeaturesGame([&](browser::WebBrowser* game) {
+            ClickElement(game, QStringLiteral("empty"));
+            QVERIFY(Waited([] { return HeldPages() == 1; }));
+            QVERIFY(Waited([] { return HeldPages() == 0; }));
+            QVERIFY(m_opened.isEmpty());
+
+            ClickElement(game, QStringLiteral("pay"));
+            QVERIFY(Waited([] { return PopupWindows().size() == 1; }));
+            QTest::qWait(2000); // it stays while its game runs
+            QCOMPARE(PopupWindows().size(), 1);
+            Game()->GraphicButton6Click(); // back to the servers
+            QVERIFY(Waited([] { return PopupWindows().isEmpty(); }));
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // An aiming game locks the mouse on a click; Esc gives it back, as in a browser, in full
+    // screen too.
+    void pointerLockOnAClickEscGivesItBack() {
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            Evaluate(Launcher()->WebBrowser1(),
+                     QStringLiteral("location.href = 'client://loadgame|' + location.origin + "
+                                    "'/game/webgl.html'"));
+            browser::WebBrowser* game = Game()->WebBrowser1();
+            QVERIFY(Waited([&] {
+                return Game()->isVisible() &&
+                       Evaluate(game, QStringLiteral("!!window.game")).toBool();
+            }));
+            // The engine locks the mouse only for a page that has the focus.
+            Game()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(Game()));
+            const auto locked = [&] {
+                return Evaluate(game, QStringLiteral("game.locked")).toBool();
+            };
+            ClickElement(game, QStringLiteral("stage"));
+            QVERIFY(Waited(locked));
+            QTest::keyClick(PageWidget(game), Qt::Key_Escape);
+            QVERIFY(Waited([&] { return !locked(); }));
+            // In full screen, one Esc gives the mouse back and leaves the full screen.
+            QTest::keyClick(PageWidget(game), Qt::Key_F);
+            QVERIFY(Waited([] { return Game()->FullScreen(); }));
+            ClickElement(game, QStringLiteral("stage"));
+            QVERIFY(Waited(locked));
+            QTest::keyClick(PageWidget(game), Qt::Key_Escape);
+            QVERIFY(Waited([&] { return !locked() && !Game()->FullScreen(); }));
+            Launcher()->GraphicButton5Click();
+        });
         QCOMPARE(status, 0);
     }
 

@@ -43,6 +43,18 @@ inline QWidget* PageWidget(browser::WebBrowser* b) {
     return static_cast<browser::WebEngineBrowser*>(b)->View()->focusProxy();
 }
 
+// Clicks the middle of the element `id` of `b`'s page with the mouse, as a user does: the page
+// sees a user's gesture.
+inline void ClickElement(browser::WebBrowser* b, const QString& id) {
+    const QVariantList centre =
+        Evaluate(b, QStringLiteral("(r => [r.x + r.width / 2, r.y + r.height / 2])("
+                                   "document.getElementById('%1').getBoundingClientRect())")
+                        .arg(id))
+            .toList();
+    QTest::mouseClick(PageWidget(b), Qt::LeftButton, {},
+                      QPoint(centre.value(0).toInt(), centre.value(1).toInt()));
+}
+
 // Whether the launcher came to show the start page, as its address box says, and the page
 // has loaded whole (the address box follows the page as soon as it commits).
 inline bool StartPageShown() {

@@ -115,6 +115,23 @@ class PageChannelTest : public QObject {
         });
     }
 
+    // Runs `body` on the demo game's page, then ends the program; its exit status.
+    int RunInGame(const std::function<void(browser::WebBrowser* page)>& body) {
+        return Run([&] {
+            QVERIFY(StartPageShown());
+            QVERIFY(GameShown());
+            body(Game()->WebBrowser1());
+            Launcher()->GraphicButton5Click();
+        });
+    }
+    // Keeps every balloon that the game window shows from now on in `balloons`.
+    void RecordBalloons(QList<Balloon>& balloons) {
+        connect(&Game()->TrayIcon1, &TrayIcon::BalloonShown, this,
+                [&balloons](const QString& title, const QString& text, bridge::BalloonIcon icon) {
+                    balloons.append({title, text, icon});
+                });
+    }
+
 private slots:
     void initTestCase() {
         m_site = new DemoServer(QDir(QStringLiteral(VARNEL_DEMO_DIR)), this);
@@ -126,10 +143,7 @@ private slots:
         const int status = Run([&] {
             QVERIFY(StartPageShown());
             QVERIFY(GameShown());
-            connect(&Game()->TrayIcon1, &TrayIcon::BalloonShown, this,
-                    [&](const QString& title, const QString& text, bridge::BalloonIcon icon) {
-                        balloons.append({title, text, icon});
-                    });
+            RecordBalloons(balloons);
             browser::WebBrowser* page = Game()->WebBrowser1();
             QVERIFY(Waited([&] {
                 return Evaluate(page,
@@ -179,10 +193,7 @@ private slots:
     }
 
     void subFramesHaveNoChannel() {
-        const int status = Run([&] {
-            QVERIFY(StartPageShown());
-            QVERIFY(GameShown());
-            browser::WebBrowser* page = Game()->WebBrowser1();
+        const int status = RunInGame([&](browser::WebBrowser* page) {
             QCOMPARE(Evaluate(page, QStringLiteral("typeof varnelBridge")),
                      QStringLiteral("object"));
             Evaluate(page, QStringLiteral(R"(((f) => {
@@ -196,7 +207,6 @@ f.id = 'inner'; f.src = '/game/untitled.html'; document.body.appendChild(f); })(
             QCOMPARE(Evaluate(page, QStringLiteral("typeof document.getElementById('inner')"
                                                    ".contentWindow.varnelBridge")),
                      QStringLiteral("undefined"));
-            Launcher()->GraphicButton5Click();
         });
         QCOMPARE(status, 0);
     }
@@ -206,14 +216,8 @@ f.id = 'inner'; f.src = '/game/untitled.html'; document.body.appendChild(f); })(
     // goes nowhere. Back on the game's own site, the channel is there again.
     void aPageOfAnotherSiteHasNoChannel() {
         QList<Balloon> balloons;
-        const int status = Run([&] {
-            QVERIFY(StartPageShown());
-            QVERIFY(GameShown());
-            connect(&Game()->TrayIcon1, &TrayIcon::BalloonShown, this,
-                    [&](const QString& title, const QString& text, bridge::BalloonIcon icon) {
-                        balloons.append({title, text, icon});
-                    });
-            browser::WebBrowser* page = Game()->WebBrowser1();
+        const int status = RunInGame([&](browser::WebBrowser* page) {
+            RecordBalloons(balloons);
             const auto at = [&](const QString& host) {
                 return Waited([&] {
                     return Evaluate(page, QStringLiteral("location.hostname + ' ' + "
@@ -240,7 +244,6 @@ f.id = 'inner'; f.src = '/game/untitled.html'; document.body.appendChild(f); })(
             QCOMPARE(SendFromPage(page, QStringLiteral("'check'")),
                      QStringLiteral("reply ") + Hex("count:1"));
             QVERIFY(balloons.isEmpty()); // the other site's balloon never showed
-            Launcher()->GraphicButton5Click();
         });
         QCOMPARE(status, 0);
     }
@@ -248,10 +251,7 @@ f.id = 'inner'; f.src = '/game/untitled.html'; document.body.appendChild(f); })(
     // A message longer than one read of a connection is refused before it is read, by the
     // page's script and by the client behind it, and the program goes on.
     void anOverlongMessageIsRefused() {
-        const int status = Run([&] {
-            QVERIFY(StartPageShown());
-            QVERIFY(GameShown());
-            browser::WebBrowser* page = Game()->WebBrowser1();
+        const int status = RunInGame([&](browser::WebBrowser* page) {
             const QString refused = QStringLiteral("error a message has at most 32768 bytes");
             QCOMPARE(SendFromPage(page, QStringLiteral("'x'.repeat(2 << 20)")), refused);
             QCOMPARE(SendFromPage(page, QStringLiteral("new Uint8Array(4 << 20)")), refused);
@@ -262,7 +262,6 @@ f.id = 'inner'; f.src = '/game/untitled.html'; document.body.appendChild(f); })(
                      QStringLiteral("answer {\"error\":\"a message has at most 32768 bytes\"}"));
             QVERIFY(SendOverTcp(GameBridgePort, Utf16(u"check"))
                         .startsWith(QStringLiteral("reply ") + Hex("count:1")));
-            Launcher()->GraphicButton5Click();
         });
         QCOMPARE(status, 0);
     }

@@ -653,6 +653,7 @@ private slots:
         m_form->ApplyWindowMode(1);
         m_form->ApplyWindowMode(0);
         const QRect before = m_form->geometry();
+        QVERIFY(m_browser->pointerLock); // the game may capture the mouse
         bool handled = false;
         m_form->AEMessage({m_form, msg::WM_KEYDOWN, msg::VK_ESCAPE, 0}, handled);
         QVERIFY(!handled); // outside the full screen Esc belongs to the page

@@ -208,6 +208,8 @@ private slots:
         QVERIFY(FirstBlankPending);
         QVERIFY(m_form->Timer1.isActive());
         QCOMPARE(m_form->Timer1.interval(), 60000);
+        QVERIFY(!m_browser->pointerLock); // the start page never captures the mouse
+        QVERIFY(!m_browser->autoplay);
     }
 
     void formCreateInstallsTheShortcutBetweenStartPageAndBridge() {

@@ -1,0 +1,108 @@
+#include "PopupWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace browser {
+namespace {
+
+// A page that a page has opened has this long to go somewhere; one that never does (an empty
+// window.open(), an address the engine will not hand out) is let go.
+constexpr int UnusedPopupMs = 3000;
+// The size of a popup window until its page asks for one.
+constexpr QSize DefaultPopupSize(480, 640);
+
+// Opens nothing and shows nothing: the first address the page is sent to goes to `openWindow`,
+// and the page goes.
+class PopupCatcher : public QWebEnginePage {
+public:
+    PopupCatcher(QWebEnginePage* opener, WindowOpener openWindow)
+        : QWebEnginePage(opener->profile(), opener), m_openWindow(std::move(openWindow)) {
+        setObjectName(QStringLiteral("PopupCatcher"));
+        QTimer::singleShot(UnusedPopupMs, this, [this] {
+            if (!m_done)
+                deleteLater();
+        });
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (isMainFrame && !m_done) {
+            m_done = true;
+            if (m_openWindow && url.isValid())
+                m_openWindow(url);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    WindowOpener m_openWindow;
+    bool m_done = false;
+};
+
+// The page in a popup window: the same rules for the windows it opens in its turn, and no
+// permission of any kind.
+class PopupPage : public QWebEnginePage {
+public:
+    PopupPage(QWebEngineProfile* profile, PopupWindow* window, WindowOpener openWindow)
+        : QWebEnginePage(profile, window), m_window(window), m_openWindow(std::move(openWindow)) {
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        connect(this, &QWebEnginePage::featurePermissionRequested, this,
+                [this](const QUrl& origin, Feature feature) {
+                    setFeaturePermission(origin, feature, PermissionDeniedByUser);
+                });
+    }
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType type) override {
+        return OpenWindowFor(this, type, m_window, m_openWindow);
+    }
+
+private:
+    PopupWindow* m_window;
+    WindowOpener m_openWindow;
+};
+
+} // namespace
+
+QWebEnginePage* OpenWindowFor(QWebEnginePage* opener, QWebEnginePage::WebWindowType type,
+                              QWidget* owner, const WindowOpener& openWindow) {
+    if (type != QWebEnginePage::WebDialog)
+        return new PopupCatcher(opener, openWindow);
+    auto* window = new PopupWindow(opener->profile(), owner, openWindow);
+    window->show();
+    return window->Page();
+}
+
+PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpener openWindow)
+    : QWidget(owner, Qt::Window), m_view(new QWebEngineView(this)),
+      m_page(new PopupPage(profile, this, std::move(openWindow))) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("PopupWindow"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_view->setPage(m_page);
+    resize(DefaultPopupSize);
+    const auto centre = [this, owner] {
+        const QRect over = owner ? owner->window()->geometry() : screen()->availableGeometry();
+        move(over.center() - rect().center());
+    };
+    centre();
+    connect(m_page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
+    connect(m_page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+    // The size the page asked for, within the screen, over its opener.
+    connect(m_page, &QWebEnginePage::geometryChangeRequested, this,
+            [this, centre](const QRect& asked) {
+                resize(asked.size().boundedTo(screen()->availableGeometry().size()));
+                centre();
+            });
+}
+
+} // namespace browser

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWidget>
+#include <functional>
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace browser {
+
+// Where a page's windows go that the client does not show itself: the user's default browser.
+using WindowOpener = std::function<void(const QUrl& url)>;
+
+// The page for a window that `opener` asks for, as browsers do it: a window of its own with a
+// size or other features (a login or payment dialog) opens in a PopupWindow beside `owner`; a
+// tab or a plain window goes to `openWindow` with the first address it is sent to. Pages open
+// windows only from a user's gesture, one a gesture, which the engine sees to.
+QWebEnginePage* OpenWindowFor(QWebEnginePage* opener, QWebEnginePage::WebWindowType type,
+                              QWidget* owner, const WindowOpener& openWindow);
+
+// A small window of the client's own for a page that a page opened as a window of its own. It
+// shares its opener's profile, so the opener, postMessage and the cookies work as in a browser.
+// It closes when its page calls window.close(), and goes with the widget that owns it.
+class PopupWindow : public QWidget {
+    Q_OBJECT
+public:
+    PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpener openWindow);
+
+    QWebEnginePage* Page() const { return m_page; }
+
+private:
+    QWebEngineView* m_view;
+    QWebEnginePage* m_page;
+};
+
+} // namespace browser
