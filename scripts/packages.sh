@@ -6,6 +6,7 @@ VARNEL_RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-declarative-dev qt6-
 VARNEL_TEST_PACKAGES=("${VARNEL_RUN_PACKAGES[@]}" libgtest-dev xdotool clang libclang-rt-14-dev
                       desktop-file-utils g++-mingw-w64-x86-64-posix wine wine64 liblnk-utils icoutils
                       openbox trayer xfce4-panel xfconf dbus-x11 x11-utils
+                      fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
                       dpkg-dev file lintian appstream debootstrap)
 
 install_packages() {

@@ -2,7 +2,8 @@
 # The real program on a desktop: a window manager (openbox) and, unless told there is none, an
 # XEmbed tray (trayer) or a StatusNotifierItem host (xfce4-panel's tray), on a virtual display
 # with a private D-Bus session, driven with the mouse and keys as a person would (xdotool) and
-# read back from the window manager.
+# read back from the window manager. The run with no tray has an input method instead (fcitx5
+# with pinyin), through which Chinese is typed into the game's chat.
 #
 #   desktop-test.sh PROGRAM DEMO_SERVER DEMO_DIR PORT xembed|sni|none
 set -euo pipefail
@@ -78,7 +79,36 @@ elif [ "$tray" = sni ]; then
         /org/freedesktop/DBus org.freedesktop.DBus.ListNames | grep -q StatusNotifierWatcher' ||
         fail "no StatusNotifierItem host"
 fi
-"$server" "$demo" "$port" >/dev/null 2>&1 &
+if [ "$tray" = none ]; then
+    # fcitx5 with pinyin beside the keyboard, on this session's bus; the program reaches it
+    # through fcitx5's Qt 6 frontend.
+    mkdir -p "$XDG_CONFIG_HOME/fcitx5"
+    cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'PROFILE'
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=pinyin
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=pinyin
+Layout=
+
+[GroupOrder]
+0=Default
+PROFILE
+    fcitx5 >"$work/fcitx5.log" 2>&1 &
+    pids+=($!)
+    waitfor sh -c 'dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.fcitx.Fcitx5 |
+        grep -q true' || fail "no input method: $(cat "$work/fcitx5.log")"
+    export QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx
+fi
+# The demo server writes down what the pages ask of it.
+"$server" "$demo" "$port" "$work/requests" >/dev/null 2>&1 &
 pids+=($!)
 # What the program wrote, with what became of each press on a window's frame, when a step fails.
 QT_LOGGING_RULES="varnel.drag.debug=true" "$program" >"$work/program.log" 2>&1 &
@@ -151,6 +181,22 @@ waitfor window - >/dev/null || fail "no game window"
 game=$(window -)
 sleep 2
 read -r gx gy gw gh < <(geometry "$game")
+
+if [ "$tray" = none ]; then
+    step "pinyin typed through the input method reaches the game's chat as Chinese"
+    # The chat box has the page's focus; the window gets the desktop's before pinyin goes on.
+    xdotool windowfocus --sync "$game"
+    sleep 0.5
+    fcitx5-remote -o
+    sleep 0.3
+    xdotool type --delay 120 nihao
+    xdotool key space
+    sleep 0.5
+    xdotool key Return
+    waitfor grep -q 'chat?line=%E4%BD%A0%E5%A5%BD$' "$work/requests" ||
+        fail "the chat got $(grep chat "$work/requests" || echo nothing), not 你好"
+    fcitx5-remote -c
+fi
 
 step "the title bar drags the game window"
 drag $((gx + 300)) $((gy + 20)) 60 30
