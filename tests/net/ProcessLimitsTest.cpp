@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ public:
 
     // Sends one line to the host and returns its answer.
     std::string Command(const std::string& line) {
+        std::signal(SIGPIPE, SIG_IGN); // a host that has gone answers nothing
         const std::string text = line + "\n";
         if (::write(m_input, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
             return {};
@@ -167,12 +169,16 @@ TEST(ProcessLimits, OutOfDescriptorsEveryConnectionIsAnsweredOrClosed) {
 // moment it is free. A first burst meets such a thread; once it has given its descriptors back,
 // a second burst is handled as the first would have been.
 TEST(ProcessLimits, OutOfDescriptorsAgainAfterTheReserveWasTakenAway) {
+#ifdef VARNEL_SANITIZED
+    GTEST_SKIP() << "a sanitizer's runtime opens descriptors of its own to check the program, "
+                    "and this test leaves the process none";
+#endif
     BridgeHost host({"launcher", std::to_string(FreePortRun(1)), "--descriptors", "256"});
     const std::uint16_t port = PortOf(host.FirstLine());
     ASSERT_NE(port, 0);
-    ASSERT_EQ(host.Command("steal"), "stealing");
+    ASSERT_EQ(host.Command("steal"), "stealing") << host.Errors();
     Burst(port, 300); // nothing is promised while descriptors vanish
-    ASSERT_EQ(host.Command("release"), "released");
+    ASSERT_EQ(host.Command("release"), "released") << host.Errors();
     ASSERT_TRUE(ServesAgain(port));
     const BurstOutcome second = Burst(port, 400);
     EXPECT_EQ(second.silent, 0);
