@@ -24,9 +24,11 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The browser engine refuses to start as root with its sandbox; under a virtual display it has
-# no GPU. Only these scripts and the tests set this, never the program.
+# The browser engine refuses to start as root with its sandbox. Only these scripts and the tests
+# set this, never the program. The engine draws with the display's OpenGL, a virtual display's
+# software one included, so game pages get WebGL; QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu,
+# when set, draws without.
 browser_engine_environment() {
     [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-    export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
+    return 0
 }

@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -24,6 +27,8 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -147,6 +152,43 @@ bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments)
            arguments.contains(flag);
 }
 
+QString EngineFlagsFor(const QString& engineFlags, const QString& renderer) {
+    static const QLatin1String software[] = {QLatin1String("llvmpipe"), QLatin1String("softpipe"),
+                                             QLatin1String("swrast"),
+                                             QLatin1String("Software Rasterizer")};
+    const QLatin1String ignore("--ignore-gpu-blocklist");
+    const QStringList flags = engineFlags.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool isSoftware = std::any_of(std::begin(software), std::end(software),
+                                        [&](QLatin1String s) { return renderer.contains(s); });
+    if (!isSoftware || flags.contains(ignore))
+        return engineFlags;
+    return (flags + QStringList{ignore}).join(QLatin1Char(' '));
+}
+
+// The OpenGL renderer that windows of this display get; empty without OpenGL.
+QString OpenGlRenderer() {
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface))
+        return {};
+    const auto* name = context.functions()->glGetString(GL_RENDERER);
+    return name ? QString::fromLatin1(reinterpret_cast<const char*>(name)) : QString();
+}
+
+void ChooseEngineFlags() {
+    static bool chosen = false;
+    if (std::exchange(chosen, true))
+        return;
+    const QString flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (EngineGpuDisabled(flags, QCoreApplication::arguments()) ||
+        QQuickWindow::graphicsApi() == QSGRendererInterface::Software)
+        return; // nothing of the GPU: no WebGL whatever the flags
+    const QString chosenFlags = EngineFlagsFor(flags, OpenGlRenderer());
+    if (chosenFlags != flags)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chosenFlags.toLocal8Bit());
+}
+
 void PrepareEngine(int argc, char** argv) {
     QWebEngineUrlScheme scheme(ClientScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
@@ -165,6 +207,7 @@ void PrepareEngine(int argc, char** argv) {
 
 QWebEngineProfile* SharedProfile() {
     static QWebEngineProfile* profile = [] {
+        ChooseEngineFlags(); // the engine starts with its first profile
         auto* p = new QWebEngineProfile(QStringLiteral("Varnel"), QCoreApplication::instance());
         p->installUrlSchemeHandler(ClientScheme, new ClientSchemeHandler(p));
         p->scripts()->insert(DocumentScript(QStringLiteral("varnel-navigation"),
@@ -194,10 +237,10 @@ QWebEngineView* WebEngineBrowser::View() {
 BrowserPage* WebEngineBrowser::Page() {
     if (m_page)
         return m_page;
+    QWebEngineProfile* profile = SharedProfile(); // before any view: the engine starts with it
     m_view = new QWebEngineView(this);
     m_page = new BrowserPage(
-        SharedProfile(), m_view, this,
-        [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
+        profile, m_view, this, [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
         [this](const QUrl& url, bool isMainFrame) { return AcceptNavigation(url, isMainFrame); },
         m_openWindow);
     layout()->addWidget(m_view);

@@ -28,6 +28,17 @@ void PrepareEngine(int argc, char** argv);
 // True when the engine was told to run without the GPU, by its flags or by the arguments.
 bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments);
 
+// The engine's flags for a system whose OpenGL is `renderer` (its GL_RENDERER; empty without
+// OpenGL). The engine keeps WebGL away from software OpenGL (Mesa's llvmpipe and its kin) by its
+// GPU blocklist, though that OpenGL draws it correctly: there the blocklist is ignored, and only
+// there, so that what it keeps from faulty drivers stays kept.
+QString EngineFlagsFor(const QString& engineFlags, const QString& renderer);
+
+// Sets the engine's flags for the system's OpenGL, as EngineFlagsFor says, unless the engine runs
+// without the GPU. Runs once, after the application object and before the engine's first page:
+// the profile and the benchmarks' bare views ask for it.
+void ChooseEngineFlags();
+
 // The one persistent profile that both windows share, so cookies and cache survive a restart.
 // Created on first use; needs the application object.
 QWebEngineProfile* SharedProfile();

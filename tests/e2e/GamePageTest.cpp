@@ -68,16 +68,22 @@ class GamePageTest : public QObject {
         return int(Game()->findChildren<QObject*>(QStringLiteral("PopupCatcher")).size());
     }
     int Fetched(const QString& path) const { return int(m_site->Requests().count(path)); }
-    // The launcher hands the features page to the game window through a load-game address.
-    void StartFeaturesGame() {
+    // The launcher hands a demo game page to the game window through a load-game address, and
+    // the page is there once `ready`, a script, says so.
+    void StartDemoGame(const QString& path, const QString& ready) {
         QVERIFY(StartPageShown());
         Evaluate(Launcher()->WebBrowser1(),
-                 QStringLiteral("location.href = 'client://loadgame|' + location.origin + "
-                                "'/game/features.html'"));
-        QVERIFY(Waited([] {
-            return Game()->isVisible() &&
-                   Evaluate(Game()->WebBrowser1(), QStringLiteral("!!window.soundState")).toBool();
+                 QStringLiteral("location.href = 'client://loadgame|' + location.origin + '%1'")
+                     .arg(path));
+        QVERIFY(Waited([&] {
+            return Game()->isVisible() && Evaluate(Game()->WebBrowser1(), ready).toBool();
         }));
+    }
+    void StartFeaturesGame() {
+        StartDemoGame(QStringLiteral("/game/features.html"), QStringLiteral("!!window.soundState"));
+    }
+    void StartWebGlGame() {
+        StartDemoGame(QStringLiteral("/game/webgl.html"), QStringLiteral("!!window.game"));
     }
 
 private slots:
@@ -347,19 +353,45 @@ private slots:
         QCOMPARE(status, 0);
     }
 
+    // A game drawn with WebGL, on the drawing path the tests share with the program's own
+    // commands (a virtual display's software OpenGL): WebGL 1 and 2 in the game window, what
+    // they draw reads back, and the game's own frames go on.
+    void webGlDrawsInTheGameWindow() {
+        const int status = Run([&] {
+            StartWebGlGame();
+            browser::WebBrowser* game = Game()->WebBrowser1();
+            QCOMPARE(Evaluate(game, QStringLiteral("game.api")),
+                     QVariant(QStringLiteral("WebGL 2")));
+            QCOMPARE(Evaluate(game, QStringLiteral(R"((() => {
+  const drawn = kind => {
+    const canvas = document.createElement('canvas');
+    canvas.width = canvas.height = 4;
+    const gl = canvas.getContext(kind);
+    if (!gl) return kind + ' none';
+    gl.clearColor(1, 0.6, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    const pixel = new Uint8Array(4);
+    gl.readPixels(2, 2, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    return kind + ' ' + pixel.join(',');
+  };
+  return drawn('webgl') + '; ' + drawn('webgl2');
+})())")),
+                     QVariant(QStringLiteral("webgl 255,153,0,255; webgl2 255,153,0,255")));
+            const int frames = Evaluate(game, QStringLiteral("game.frames")).toInt();
+            QVERIFY(Waited([&] {
+                return Evaluate(game, QStringLiteral("game.frames")).toInt() > frames + 10;
+            }));
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
     // An aiming game locks the mouse on a click; Esc gives it back, as in a browser, in full
     // screen too.
     void pointerLockOnAClickEscGivesItBack() {
         const int status = Run([&] {
-            QVERIFY(StartPageShown());
-            Evaluate(Launcher()->WebBrowser1(),
-                     QStringLiteral("location.href = 'client://loadgame|' + location.origin + "
-                                    "'/game/webgl.html'"));
+            StartWebGlGame();
             browser::WebBrowser* game = Game()->WebBrowser1();
-            QVERIFY(Waited([&] {
-                return Game()->isVisible() &&
-                       Evaluate(game, QStringLiteral("!!window.game")).toBool();
-            }));
             // The engine locks the mouse only for a page that has the focus.
             Game()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(Game()));
@@ -370,7 +402,9 @@ private slots:
             QVERIFY(Waited(locked));
             QTest::keyClick(PageWidget(game), Qt::Key_Escape);
             QVERIFY(Waited([&] { return !locked(); }));
-            // In full screen, one Esc gives the mouse back and leaves the full screen.
+            // In full screen, one Esc gives the mouse back and leaves the full screen. (A page
+            // that the user took the mouse back from may lock it again after a second or so.)
+            QTest::qWait(1500);
             QTest::keyClick(PageWidget(game), Qt::Key_F);
             QVERIFY(Waited([] { return Game()->FullScreen(); }));
             ClickElement(game, QStringLiteral("stage"));

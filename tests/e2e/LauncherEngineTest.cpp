@@ -13,6 +13,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <utility>
 
 namespace {
 
@@ -64,8 +65,8 @@ private slots:
         Form2 = m_game;
     }
     void cleanup() {
-        delete m_form;
-        delete m_game;
+        delete std::exchange(m_form, nullptr); // a test may build none
+        delete std::exchange(m_game, nullptr);
     }
 
     void browsersShareOnePersistentProfile() {
@@ -99,8 +100,8 @@ private slots:
         for (const auto& c : cases)
             QVERIFY2(browser::EngineGpuDisabled(c.flags, c.arguments) == c.withoutGpu,
                      qPrintable(c.flags + c.arguments.join(QLatin1Char(' '))));
-        // These tests run the engine with --disable-gpu: the page the launcher shows is drawn
-        // by Qt Quick's software renderer.
+        // This test runs the engine with --disable-gpu: the page the launcher shows is drawn by
+        // Qt Quick's software renderer.
         if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
             qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
             QSKIP("the drawing path was chosen by the environment");
@@ -110,6 +111,29 @@ private slots:
         QVERIFY(view);
         QCOMPARE(view->quickWindow()->rendererInterface()->graphicsApi(),
                  QSGRendererInterface::Software);
+    }
+
+    // WebGL on software OpenGL, where the engine's GPU blocklist would keep it away; nowhere
+    // else is the blocklist ignored.
+    void blocklistIgnoredOnSoftwareOpenGlOnly() {
+        const QString ignore = QStringLiteral("--ignore-gpu-blocklist");
+        const struct {
+            QString flags, renderer, expected;
+        } cases[] = {
+            {QString(), QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)"), ignore},
+            {QStringLiteral(" --enable-logging "),
+             QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)"),
+             QStringLiteral("--enable-logging ") + ignore},
+            {QString(), QStringLiteral("softpipe"), ignore},
+            {QString(), QStringLiteral("Software Rasterizer"), ignore},
+            {ignore, QStringLiteral("llvmpipe"), ignore},
+            {QString(), QStringLiteral("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"), QString()},
+            {QString(), QStringLiteral("AMD Radeon RX 580 (polaris10, LLVM 15.0.6, DRM 3.49)"),
+             QString()},
+            {QStringLiteral("--enable-logging"), QString(), QStringLiteral("--enable-logging")},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(browser::EngineFlagsFor(c.flags, c.renderer), c.expected);
     }
 
     void firstBlankPageShowsTheLoadingPlaceholder() {
