@@ -126,6 +126,7 @@ int RunProgram(int argc, char** argv, bool byJumpto) {
 int RunBare(int argc, char** argv, bool software) {
     bench::PrepareBareEngine(software);
     QApplication app(argc, argv);
+    browser::ChooseEngineFlags(); // the engine's flags as the program sets them
     DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
     site.Listen();
     QWebEngineView view;
