@@ -233,8 +233,15 @@ private slots:
 
             AnswerNextBox(QMessageBox::Yes);
             Launcher()->GraphicButton6Click();
-            QVERIFY(reload());
-            QVERIFY(Waited([&] { return styleFetches() == fetched + 1; })); // fetched afresh
+            // Fetched afresh. The engine empties its cache after the call has returned and says
+            // nothing when it is done, so a reload at once may still find the old copy: the page
+            // is loaded again until the emptied cache shows.
+            bool afresh = false;
+            for (int attempt = 0; attempt < 5 && !afresh; ++attempt) {
+                QTest::qWait(attempt * 500);
+                afresh = reload() && styleFetches() > fetched; // a page loaded whole has its style
+            }
+            QVERIFY(afresh);
             QVERIFY(Evaluate(page, QStringLiteral("document.cookie"))
                         .toString()
                         .contains(QStringLiteral("varnel=kept")));
