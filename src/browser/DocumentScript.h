@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QString>
 #include <QWebEngineScript>
 
@@ -16,6 +18,15 @@ inline QWebEngineScript DocumentScript(const QString& name, quint32 world, bool 
     script.setRunsOnSubFrames(subFrames);
     script.setSourceCode(source);
     return script;
+}
+
+// `value` written as a script's literal: a string for a QString, an array for a QStringList.
+inline QString JsLiteral(const QJsonValue& value) {
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
+}
+inline QString JsStringLiteral(const QString& text) {
+    return JsLiteral(text);
 }
 
 } // namespace browser

@@ -4,8 +4,6 @@
 #include "DocumentScript.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -65,15 +63,9 @@ QString BridgeScript(const QStringList& origins, std::size_t longestMessage) {
   };
   Object.defineProperty(window, 'varnelBridge', { value: Object.freeze({ send }) });
 })();)")
-        .arg(WebChannelClient(),
-             QString::fromUtf8(
-                 QJsonDocument(QJsonArray::fromStringList(origins)).toJson(QJsonDocument::Compact)),
+        .arg(WebChannelClient(), JsLiteral(QJsonArray::fromStringList(origins)),
              QString::number(longestMessage), QString::number(MostMessagesInFlight),
-             QString::fromUtf8(
-                 QJsonDocument(QJsonArray{TooLong(longestMessage)}).toJson(QJsonDocument::Compact))
-                 .mid(1)
-                 .chopped(1),
-             QLatin1String(NoChannelHere));
+             JsStringLiteral(TooLong(longestMessage)), QLatin1String(NoChannelHere));
 }
 
 // The plug-in sent its commands as UTF-16, little-endian.

@@ -7,8 +7,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -63,11 +61,6 @@ const QString& ReportToken() {
     static const QString token = QString::number(QRandomGenerator::system()->generate64(), 36) +
                                  QString::number(QRandomGenerator::system()->generate64(), 36);
     return token;
-}
-
-QString JsStringLiteral(const QString& text) {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
 }
 
 // Runs in every document, frames included, in a script world of its own, as the document is
@@ -304,7 +297,6 @@ void WebEngineBrowser::Start(const QString& text) {
     m_reloadedAfterCrash = false;
     if (text == QLatin1String(BlankPage))
         ClosePopups(); // the page they belonged to is gone
-
     m_releasePending = text == QLatin1String(BlankPage) && m_releasePending;
     if (m_page && m_page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
         m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);

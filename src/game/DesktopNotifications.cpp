@@ -48,13 +48,12 @@ DesktopNotifications& DesktopNotifications::Instance() {
     return *instance;
 }
 
-DesktopNotifications::DesktopNotifications(QObject* parent)
-    : QObject(parent),
-      m_watcher(new QDBusServiceWatcher(Service, QDBusConnection::sessionBus(),
-                                        QDBusServiceWatcher::WatchForOwnerChange, this)) {
-    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this,
+DesktopNotifications::DesktopNotifications(QObject* parent) : QObject(parent) {
+    auto* watcher = new QDBusServiceWatcher(Service, QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
             &DesktopNotifications::AskCapabilities);
-    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this,
             [this] { m_present = false; });
     AskCapabilities();
 }

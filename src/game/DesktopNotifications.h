@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QString>
 
-class QDBusServiceWatcher;
-
 // The desktop's notification service (org.freedesktop.Notifications on the session bus), spoken
 // to without waiting: what the service is and what it can do are learnt in the background as it
 // comes and goes, and a notice is sent without waiting for its answer.
@@ -28,7 +26,6 @@ private:
     // Asks the service what it can do; its answer says that it is there.
     void AskCapabilities();
 
-    QDBusServiceWatcher* m_watcher;
     bool m_present = false;
     bool m_markup = true; // until the service says otherwise, its text is escaped
     int m_unanswered = 0;
