@@ -1,12 +1,16 @@
 #pragma once
 
 // What the whole-program benchmarks set up alike: the program's options aimed at the bundled demo
-// site, and the engine of a bare QWebEngineView made as the baselines need it.
+// site, the engine of a bare QWebEngineView made as the baselines need it, and a page's script
+// values read back.
 #include "DemoServer.h"
+#include "ProcessMeasure.h"
 #include "Startup.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>
+#include <QVariant>
+#include <QWebEnginePage>
 
 namespace bench {
 
@@ -22,6 +26,18 @@ inline void PrepareBareEngine(bool software) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+// The value of `script` in `page`, waited for.
+inline QVariant Evaluate(QWebEnginePage* page, const QString& script) {
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    WaitFor([&] { return done; }, 10000);
+    return result;
 }
 
 } // namespace bench

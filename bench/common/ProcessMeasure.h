@@ -79,11 +79,14 @@ struct ChildRun {
     long long peakKib = 0;
 };
 
-// Runs `program` with `mode` as its one argument to the end.
-inline ChildRun RunAndSample(const QString& program, const char* mode) {
+// Runs `program` with `arguments` to the end, in `environment`.
+inline ChildRun
+RunAndSample(const QString& program, const QStringList& arguments,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, {QString::fromLatin1(mode)});
+    child.setProcessEnvironment(environment);
+    child.start(program, arguments);
     child.waitForStarted();
     ChildRun run;
     while (child.state() != QProcess::NotRunning) {
@@ -95,6 +98,11 @@ inline ChildRun RunAndSample(const QString& program, const char* mode) {
     }
     run.output += child.readAllStandardOutput();
     return run;
+}
+
+// Runs `program` with `mode` as its one argument to the end.
+inline ChildRun RunAndSample(const QString& program, const char* mode) {
+    return RunAndSample(program, {QString::fromLatin1(mode)});
 }
 
 } // namespace bench

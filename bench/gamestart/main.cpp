@@ -31,6 +31,7 @@
 
 namespace {
 
+using bench::Evaluate;
 using bench::WaitFor;
 
 const QString GamePage = QStringLiteral("/playgame_slow.html");
@@ -45,18 +46,6 @@ double EpochMs() {
 void Report(const char* what, double value) {
     std::printf("%s %.3f\n", what, value);
     std::fflush(stdout);
-}
-
-// The value of `script` in `page`, waited for.
-QVariant Evaluate(QWebEnginePage* page, const QString& script) {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    WaitFor([&] { return done; }, 10000);
-    return result;
 }
 
 // When `page` first painted its document, in epoch milliseconds; 0 until it has.

@@ -16,10 +16,10 @@ TForm3::TForm3(QWidget* parent)
       ui(new Ui::TForm3) {
     ui->setupUi(this);
     setFixedSize(350, 133);
-    setAutoFillBackground(true);
     QPalette blue = palette();
     blue.setColor(QPalette::Window, KeyBlue);
     setPalette(blue);
+    PrepareColourKeyedWindow(this);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPixelSize(13);
     for (QLabel* label : {ui->Label1, ui->Label2}) {
@@ -36,8 +36,12 @@ TForm3::TForm3(QWidget* parent)
 TForm3::~TForm3() = default;
 
 void TForm3::ApplyColourKey() {
-    // Every pixel of exactly the key colour lets the pointer through to what lies beneath.
+    // Every pixel of exactly the key colour lets the pointer through to what lies beneath. The
+    // shape is read off the window drawn on its key colour; where alpha cuts the key, the
+    // window then leaves its background undrawn.
+    setAutoFillBackground(true);
     setMask(OpaqueRegion(grab().toImage(), KeyBlue.rgb()));
+    setAutoFillBackground(!ColourKeyByAlpha());
 }
 
 void TForm3::showEvent(QShowEvent* event) {

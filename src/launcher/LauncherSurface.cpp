@@ -7,6 +7,10 @@ LauncherSurface LoadLauncherSurface() {
     surface.picture = QImage(QStringLiteral(":/launcher/background.png"));
     // Opaque black is the key: those pixels are see-through, clicks included.
     surface.opaque = OpaqueRegion(surface.picture, qRgb(0, 0, 0));
+    if (ColourKeyByAlpha()) {
+        surface.picture = KeyedOut(surface.picture, qRgb(0, 0, 0));
+        return surface;
+    }
     // A picture whose alpha is full everywhere looks the same without it, and paints faster.
     const QImage argb = surface.picture.convertToFormat(QImage::Format_ARGB32);
     bool everyPixelOpaque = true;

@@ -1,6 +1,7 @@
 #include "MicroEnterForm.h"
 
 #include "AnsiCodePage.h"
+#include "ColourKey.h"
 #include "ConfirmBox.h"
 #include "FrameDragger.h"
 #include "InputState.h"
@@ -42,6 +43,7 @@ TForm1::TForm1(LauncherSettings settings, QWidget* parent)
     for (QWidget* surface : {static_cast<QWidget*>(ui->Image1), static_cast<QWidget*>(ui->Label1),
                              static_cast<QWidget*>(ui->Image2)})
         surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+    PrepareColourKeyedWindow(this);
     ApplyColourKey();
 
     m_browser = m_settings.makeBrowser(ui->Panel6);

@@ -1,0 +1,6 @@
+#include "Compositing.h"
+
+// A window's region cuts it on every Windows desktop: no alpha is needed for a colour key.
+bool WindowsComposited() {
+    return false;
+}
