@@ -1,6 +1,6 @@
 #include "ColourKey.h"
 
-#include "Compositing.h"
+#include "WindowSystem.h"
 
 #include <QList>
 #include <QRect>

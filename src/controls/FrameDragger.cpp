@@ -1,6 +1,7 @@
 #include "FrameDragger.h"
 
 #include "WindowMove.h"
+#include "WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -60,6 +61,13 @@ void FrameDragger::ArmMove(QPoint screenPos) {
     // The release may land on any widget, and that widget may keep it from the window: the
     // whole application is watched until it comes.
     qCDebug(dragLog) << "armed at" << screenPos;
+    // A compositor moves a window by the pointer's travel from the moment it is asked, and
+    // nothing makes up what went before: it is asked at the press.
+    QWindow* handle = m_window->windowHandle();
+    if (WindowsMovedFromRequest() && handle && StartWindowMove(handle, screenPos)) {
+        qCDebug(dragLog) << "the compositor moves from the press";
+        return;
+    }
     m_drag = Drag::Armed;
     m_pressAt = screenPos;
     qApp->installEventFilter(this);

@@ -9,6 +9,7 @@
 #include "InputState.h"
 #include "Messages.h"
 #include "WindowPlacement.h"
+#include "WindowSystem.h"
 #include "ui_MicroGameForm.h"
 
 #include <QApplication>
@@ -149,9 +150,21 @@ void TForm2::FormResize() {
 }
 
 void TForm2::ApplyWindowMode(int mode) {
-    if (const std::optional<game::Geometry> g =
-            game::ApplyMode(mode, MaxMode, WorkWidth, WorkHeight))
+    const std::optional<game::Geometry> g = game::ApplyMode(mode, MaxMode, WorkWidth, WorkHeight);
+    if (!g) {
+        FormResize();
+        return;
+    }
+    if (WindowsPlacedByProgram()) {
         setGeometry(g->left, g->top, g->width, g->height);
+    } else {
+        // The compositor places windows: the whole work area is its maximised state, which
+        // leaves its panels alone; the normal mode is a size, placed where it places windows.
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen) |
+                       (MaxMode ? Qt::WindowMaximized : Qt::WindowNoState));
+        if (!MaxMode)
+            resize(g->width, g->height);
+    }
     FormResize();
 }
 
@@ -245,7 +258,12 @@ bool TForm2::WebBrowser1FullScreen(bool on) {
         showFullScreen();
     } else {
         showNormal();
-        setGeometry(m_beforeFullScreen);
+        if (WindowsPlacedByProgram())
+            setGeometry(m_beforeFullScreen);
+        else if (MaxMode)
+            showMaximized();
+        else
+            resize(m_beforeFullScreen.size());
         ui->Panel1->show();
     }
     AlignPanels();

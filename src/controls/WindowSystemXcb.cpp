@@ -1,0 +1,75 @@
+#include "WindowSystem.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace {
+
+// Whether a compositing manager holds the selection that announces it on the default screen.
+bool CompositingManagerRuns(xcb_connection_t* c, int screen) {
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr),
+        &std::free);
+    if (!atom)
+        return false;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_NONE;
+}
+
+bool OnWayland() {
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Whether the X server is a Wayland compositor's: newer ones announce themselves by an extension,
+// all name their outputs after themselves.
+bool OnXWayland(xcb_connection_t* c) {
+    static const bool xwayland = [c] {
+        const char name[] = "XWAYLAND";
+        std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
+            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr),
+            &std::free);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return (reply && reply->present) ||
+               (screen && screen->name().startsWith(QLatin1String(name)));
+    }();
+    return xwayland;
+}
+
+} // namespace
+
+bool WindowsComposited() {
+    if (OnWayland())
+        return true;
+    xcb_connection_t* c = X11Connection();
+    if (!c)
+        return false;
+    // The default screen is the one the display's name gives (":0.1" is screen 1).
+    const QByteArray display = qgetenv("DISPLAY");
+    const int dot = display.lastIndexOf('.');
+    const int colon = display.lastIndexOf(':');
+    const int screen = dot > colon ? display.mid(dot + 1).toInt() : 0;
+    return CompositingManagerRuns(c, screen);
+}
+
+bool WindowsPlacedByProgram() {
+    return !OnWayland();
+}
+
+bool WindowsMovedFromRequest() {
+    if (OnWayland())
+        return true;
+    xcb_connection_t* c = X11Connection();
+    return c && OnXWayland(c);
+}
