@@ -230,12 +230,25 @@ if [ "$tray" = xembed ]; then
         if [ "$iw" -le 64 ] && [ "$ih" -le 64 ]; then icon="$((ix + iw / 2)) $((iy + ih / 2))"; fi
     done
     [ -n "$icon" ] || fail "no tray icon"
-    step "a single click on the icon does nothing, a double click brings the game back"
-    xdotool mousemove $icon click 1
-    sleep 1
-    [ "$(state "$game")" = Withdrawn ] || fail "a single click restored the game"
+    step "a double click on the icon brings the game back"
     double_click $icon
     waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" || fail "the double click did not restore"
+    step "a single click on the icon does nothing, a double click brings the game back every time"
+    for round in $(seq 5); do
+        xdotool mousemove $((x + 300)) $((y + 200)) click 1
+        sleep 0.3
+        xdotool key F9
+        waitfor sh -c "! xprop -id $game WM_STATE | grep -q Normal" || fail "round $round: F9 did not hide"
+        sleep 0.5 # the balloon is up
+        if [ "$round" = 1 ]; then
+            xdotool mousemove $icon click 1
+            sleep 1
+            [ "$(state "$game")" = Withdrawn ] || fail "a single click restored the game"
+        fi
+        double_click $icon
+        waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" ||
+            fail "round $round: the double click did not restore"
+    done
 elif [ "$tray" = sni ]; then
     [ "$(state "$game")" = Withdrawn ] || fail "not hidden to the tray: $(state "$game")"
     # The panel that holds the tray: the smallest of xfce4-panel's windows on the screen.
