@@ -7,7 +7,7 @@ VARNEL_TEST_PACKAGES=("${VARNEL_RUN_PACKAGES[@]}" libgtest-dev xdotool clang lib
                       desktop-file-utils g++-mingw-w64-x86-64-posix wine wine64 liblnk-utils icoutils
                       openbox trayer xfce4-panel xfconf dbus-x11 x11-utils
                       fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
-                      qt6-wayland sway swaybg xwayland grim wtype jq x11-xserver-utils libwayland-dev
+                      qt6-wayland sway swaybg xwayland grim wtype jq x11-xserver-utils libwayland-dev weston
                       dpkg-dev file lintian appstream debootstrap)
 
 install_packages() {

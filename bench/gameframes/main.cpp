@@ -19,6 +19,7 @@
 #include "WebEngineBrowser.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 #include <QWebEngineView>
 #include <cstdio>
@@ -30,7 +31,7 @@ using bench::Evaluate;
 using bench::WaitFor;
 
 constexpr int WarmUpMs = 2000;
-constexpr int CountMs = 5000;
+constexpr int CountMs = 8000;
 
 QString GamePage(const QString& draw, const QString& sprites) {
     return QStringLiteral("/game/webgl.html?draw=%1&sprites=%2").arg(draw, sprites);
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
                                       draws[d], sprites};
                 if (kind == Bare)
                     arguments << QString::number(size.width()) << QString::number(size.height());
+                // What the last run left (its engine's processes going down) settles first.
+                QThread::msleep(1500);
                 Run run = Measure(self, arguments, kind == WithoutGpu);
                 if (kind == Program)
                     size = run.size;
@@ -172,6 +175,12 @@ int main(int argc, char** argv) {
             .toUtf8();
     };
     std::printf("page drawn at %dx%d\n", size.width(), size.height());
+    for (int d = 0; d < 2; ++d) {
+        std::printf("%s, program/bare view by round:", d == 0 ? "canvas" : "WebGL");
+        for (int i = 0; i < rounds; ++i)
+            std::printf(" %.2f", runs[d][Program][i].fps / std::max(runs[d][Bare][i].fps, 0.01));
+        std::printf("\n");
+    }
     std::printf("%-40s %10s %10s %7s\n", "", "program", "bare view", "ratio");
     for (int d = 0; d < 2; ++d)
         std::printf("%-40s %6.1f fps %6.1f fps %7.2f\n", label(d, Program).constData(),

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -132,7 +133,12 @@ void TForm2::AlignPanels() {
                             std::max(0, height() - 2 * Frame - TitleHeight));
 }
 
+// QT_LOGGING_RULES="varnel.window.debug=true" shows the sizes the game window is given, and in
+// what state: where a compositor places the window, the size is what the program can know.
+Q_LOGGING_CATEGORY(windowLog, "varnel.window", QtWarningMsg)
+
 void TForm2::resizeEvent(QResizeEvent* event) {
+    qCDebug(windowLog) << "game window" << size() << windowState();
     GameForm::resizeEvent(event);
     AlignPanels();
     FormResize();

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The game window's whole-work-area mode in a Wayland session whose compositor maximises floating
+# windows: weston's desktop shell on a headless output, with its panel. The game starts
+# maximised by its address's flag, handed to the launcher's bridge as a page would; the program
+# says what size the compositor gave the window (a Wayland program learns no position).
+#
+#   weston-test.sh PROGRAM DEMO_SERVER DEMO_DIR PORT
+set -euo pipefail
+program=$1 server=$2 demo=$3 port=$4
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+cleanup() {
+    kill "${pids[@]}" 2>/dev/null || true
+    wait "${pids[@]}" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL (weston): $*" >&2
+    exit 1
+}
+step() { echo "-- $*"; }
+waitfor() {
+    for _ in $(seq 100); do
+        if "$@"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
+as_user=()
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+if [ "$(id -u)" = 0 ]; then
+    chown nobody:nogroup "$XDG_RUNTIME_DIR"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+"${as_user[@]}" env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+    weston --backend=headless-backend.so --use-pixman --width=1600 --height=900 \
+    --socket=wayland-1 --shell=desktop-shell.so --idle-time=0 >"$work/weston.log" 2>&1 &
+pids+=($!)
+waitfor test -S "$XDG_RUNTIME_DIR/wayland-1" || fail "no compositor: $(tail -5 "$work/weston.log")"
+export WAYLAND_DISPLAY=wayland-1
+
+"$server" "$demo" "$port" >/dev/null 2>&1 &
+pids+=($!)
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+    XDG_CACHE_HOME="$work/home/cache" QT_QPA_PLATFORM=wayland \
+    QT_LOGGING_RULES="varnel.window.debug=true" "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=($program_pid)
+trap 'status=$?; [ $status = 0 ] || tail -20 "$work/program.log"; cleanup' EXIT
+
+# The launcher's bridge listens once the launcher is up.
+bridge_up() { (exec 3<>/dev/tcp/127.0.0.1/3581) 2>/dev/null; }
+waitfor bridge_up || fail "no launcher bridge"
+sleep 3 # the start page
+
+step "a game whose address asks for the whole work area: the compositor's maximised state"
+# The command drops the first 18 characters of its address, as a load-game address's; the
+# launcher hands a page under a game-page prefix to the game window.
+exec 3<>/dev/tcp/127.0.0.1/3581
+printf '%s' "jumpto#client://loadgame|http://127.0.0.1:$port/playgame_demo.html?windowsize=max" |
+    iconv -f UTF-8 -t UTF-16LE >&3 # the bridge's text is UTF-16
+exec 3>&-
+maximised() { grep -q 'game window QSize(1600, [0-9]*) QFlags<Qt::WindowState>(WindowMaximized)' "$work/program.log"; }
+waitfor maximised || fail "not maximised: $(grep 'game window' "$work/program.log" | tail -3)"
+height=$(grep -o 'game window QSize(1600, [0-9]*) QFlags<Qt::WindowState>(WindowMaximized)' \
+    "$work/program.log" | tail -1 | grep -o ', [0-9]*' | tr -d ', ')
+# The panel keeps its strip of the output.
+[ "$height" -lt 900 ] && [ "$height" -ge 800 ] || fail "maximised height $height, not the work area's"
+echo "maximised: 1600x$height"
+
+step "the session ends the program"
+kill -TERM "$program_pid"
+status=0
+wait "$program_pid" || status=$?
+[ "$status" = 0 ] || fail "exit status $status"
+echo "PASS (weston)"
