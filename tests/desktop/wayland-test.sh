@@ -68,16 +68,18 @@ cat >"$work/bus.conf" <<'BUS'
   </policy>
 </busconfig>
 BUS
+"${as_user[@]}" dbus-daemon --config-file="$work/bus.conf" --fork --print-address=1 --print-pid=1 \
+    >"$work/bus" || fail "no session bus"
+{ read -r DBUS_SESSION_BUS_ADDRESS && read -r bus_pid; } <"$work/bus"
+pids+=("$bus_pid")
+export DBUS_SESSION_BUS_ADDRESS
 "${as_user[@]}" env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+    DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    dbus-run-session --config-file="$work/bus.conf" -- \
-    sh -c "echo \"\$DBUS_SESSION_BUS_ADDRESS\" >'$XDG_RUNTIME_DIR/bus.tmp' && mv '$XDG_RUNTIME_DIR/bus.tmp' '$XDG_RUNTIME_DIR/bus'
-           exec sway -c '$work/sway.conf'" >"$work/sway.log" 2>&1 &
+    sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
 pids+=($!)
 waitfor test -S "$XDG_RUNTIME_DIR/wayland-1" || fail "no compositor: $(tail -5 "$work/sway.log")"
-waitfor test -s "$XDG_RUNTIME_DIR/bus" || fail "no session bus"
-export WAYLAND_DISPLAY=wayland-1 DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(cat "$XDG_RUNTIME_DIR/bus")
+export WAYLAND_DISPLAY=wayland-1
 SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
 export SWAYSOCK
 waitfor sh -c 'swaymsg -t get_bar_config >/dev/null 2>&1' || fail "sway does not answer"
