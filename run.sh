@@ -18,7 +18,7 @@ trap cleanup EXIT
 pids+=($!)
 browser_engine_environment
 
-if [ -n "${DISPLAY:-}" ]; then
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     ./build/src/app/varnel
     exit 0
 fi
