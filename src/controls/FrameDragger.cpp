@@ -58,8 +58,6 @@ FrameDragger::FrameDragger(QWidget* window, HitTest hitTest)
 }
 
 void FrameDragger::ArmMove(QPoint screenPos) {
-    // The release may land on any widget, and that widget may keep it from the window: the
-    // whole application is watched until it comes.
     qCDebug(dragLog) << "armed at" << screenPos;
     // A compositor moves a window by the pointer's travel from the moment it is asked, and
     // nothing makes up what went before: it is asked at the press.
@@ -70,6 +68,8 @@ void FrameDragger::ArmMove(QPoint screenPos) {
     }
     m_drag = Drag::Armed;
     m_pressAt = screenPos;
+    // The release may land on any widget, and that widget may keep it from the window: the
+    // whole application is watched until it comes.
     qApp->installEventFilter(this);
 }
 

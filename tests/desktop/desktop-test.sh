@@ -8,30 +8,8 @@
 #   desktop-test.sh PROGRAM DEMO_SERVER DEMO_DIR PORT xembed|sni|none
 set -euo pipefail
 program=$1 server=$2 demo=$3 port=$4 tray=$5
-work=$(mktemp -d)
-pids=()
-# Everything started here ends before the script does: an X server still going down would take
-# the next one's socket with it when it goes.
-cleanup() {
-    kill "${pids[@]}" 2>/dev/null || true
-    [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
-    wait "${pids[@]}" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL ($tray): $*" >&2
-    exit 1
-}
-step() { echo "-- $*"; }
-# Waits up to 20 s for a command to succeed.
-waitfor() {
-    for _ in $(seq 100); do
-        if "$@"; then return 0; fi
-        sleep 0.2
-    done
-    return 1
-}
+leg=$tray
+source "$(dirname "$0")/session.sh"
 
 Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=($!)
@@ -64,6 +42,7 @@ cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<'XML'
 </channel>
 XML
 eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 waitfor sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
@@ -112,7 +91,6 @@ fi
 pids+=($!)
 # What the program wrote, with what became of each press on a window's frame, when a step fails.
 QT_LOGGING_RULES="varnel.drag.debug=true" "$program" >"$work/program.log" 2>&1 &
-trap 'status=$?; [ $status = 0 ] || tail -20 "$work/program.log"; cleanup' EXIT
 program_pid=$!
 pids+=($program_pid)
 

@@ -7,38 +7,10 @@
 #   wayland-test.sh PROGRAM DEMO_SERVER DEMO_DIR PORT WL_POINTER native|xwayland
 set -euo pipefail
 program=$1 server=$2 demo=$3 port=$4 pointer_tool=$5 mode=$6
-work=$(mktemp -d)
-chmod 755 "$work"
-pids=()
-cleanup() {
-    exec 7>&- 2>/dev/null || true
-    kill "${pids[@]}" 2>/dev/null || true
-    wait "${pids[@]}" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL (wayland $mode): $*" >&2
-    exit 1
-}
-step() { echo "-- $*"; }
-waitfor() {
-    for _ in $(seq 100); do
-        if "$@"; then return 0; fi
-        sleep 0.2
-    done
-    return 1
-}
-
-# sway will not run as root: as root, the compositor and its session bus run as nobody, and the
-# bus lets the program (root) in.
-as_user=()
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-if [ "$(id -u)" = 0 ]; then
-    chown nobody:nogroup "$XDG_RUNTIME_DIR"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
+leg="wayland $mode"
+source "$(dirname "$0")/session.sh"
+# sway will not run as root; its session bus lets the program in.
+wayland_runtime
 background="3a6ea5"
 cat >"$work/sway.conf" <<CONF
 output HEADLESS-1 resolution 1600x900 position 0 0 bg #$background solid_color
@@ -163,7 +135,6 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/
     QT_LOGGING_RULES="varnel.drag.debug=true" "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
-trap 'status=$?; [ $status = 0 ] || tail -20 "$work/program.log"; cleanup' EXIT
 
 waitfor window 1127 >/dev/null || fail "no launcher: $(windows)"
 sleep 5 # the start page

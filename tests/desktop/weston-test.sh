@@ -7,35 +7,9 @@
 #   weston-test.sh PROGRAM DEMO_SERVER DEMO_DIR PORT
 set -euo pipefail
 program=$1 server=$2 demo=$3 port=$4
-work=$(mktemp -d)
-chmod 755 "$work"
-pids=()
-cleanup() {
-    kill "${pids[@]}" 2>/dev/null || true
-    wait "${pids[@]}" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL (weston): $*" >&2
-    exit 1
-}
-step() { echo "-- $*"; }
-waitfor() {
-    for _ in $(seq 100); do
-        if "$@"; then return 0; fi
-        sleep 0.2
-    done
-    return 1
-}
-
-as_user=()
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-if [ "$(id -u)" = 0 ]; then
-    chown nobody:nogroup "$XDG_RUNTIME_DIR"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
+leg=weston
+source "$(dirname "$0")/session.sh"
+wayland_runtime
 "${as_user[@]}" env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
     weston --backend=headless-backend.so --use-pixman --width=1600 --height=900 \
     --socket=wayland-1 --shell=desktop-shell.so --idle-time=0 >"$work/weston.log" 2>&1 &
@@ -50,7 +24,6 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/
     QT_LOGGING_RULES="varnel.window.debug=true" "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
-trap 'status=$?; [ $status = 0 ] || tail -20 "$work/program.log"; cleanup' EXIT
 
 # The launcher's bridge listens once the launcher is up.
 bridge_up() { (exec 3<>/dev/tcp/127.0.0.1/3581) 2>/dev/null; }

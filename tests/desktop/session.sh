@@ -1,0 +1,39 @@
+# What the desktop tests share, sourced after their arguments are read and `leg` names the run:
+# a work folder, the processes started (ended, and the folder removed, when the test ends, the
+# program's log shown if it failed), the failure, the step and the wait. Everything started ends
+# before the script does: an X server still going down would take the next one's socket with it.
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+cleanup() {
+    kill "${pids[@]}" 2>/dev/null || true
+    wait "${pids[@]}" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap 'status=$?; [ $status = 0 ] || tail -20 "$work/program.log" 2>/dev/null; cleanup' EXIT
+fail() {
+    echo "FAIL ($leg): $*" >&2
+    exit 1
+}
+step() { echo "-- $*"; }
+# Waits up to 20 s for a command to succeed.
+waitfor() {
+    for _ in $(seq 100); do
+        if "$@"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# A Wayland compositor's runtime folder. Compositors will not run as root (sway) or should not:
+# as root, they run as nobody through `as_user`, and the program, as root, still reaches their
+# sockets.
+wayland_runtime() {
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    as_user=()
+    if [ "$(id -u)" = 0 ]; then
+        chown nobody:nogroup "$XDG_RUNTIME_DIR"
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    fi
+}
