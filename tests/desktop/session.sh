@@ -7,7 +7,11 @@ chmod 755 "$work"
 pids=()
 cleanup() {
     kill "${pids[@]}" 2>/dev/null || true
+    # What has not ended 5 s after being asked to (a server that hangs) is killed.
+    (sleep 5 && kill -KILL "${pids[@]}") 2>/dev/null &
+    local watchdog=$!
     wait "${pids[@]}" 2>/dev/null || true
+    kill "$watchdog" 2>/dev/null || true
     rm -rf "$work"
 }
 trap 'status=$?; [ $status = 0 ] || tail -20 "$work/program.log" 2>/dev/null; cleanup' EXIT
