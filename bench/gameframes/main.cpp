@@ -6,8 +6,9 @@
 //     as it runs by default: what the default drawing path buys.
 // Each run warms up, then counts the page's own frames for a while. The kinds run in turns; each
 // figure is the median of its runs, each ratio the median of the ratios within the rounds.
-//   bench_gameframes [rounds] [sprites]      run the comparison (5 rounds, 2000 sprites unless
-//   told) bench_gameframes program <draw> <sprites>            (internal) one run of the program
+//   bench_gameframes [rounds] [sprites] [seconds]   run the comparison (5 rounds, 2000 sprites,
+//                                                   frames counted for 8 s, unless told)
+//   bench_gameframes program <draw> <sprites>            (internal) one run of the program
 //   bench_gameframes bare <draw> <sprites> <width> <height>  (internal) one run of a bare view
 #include "DemoRuns.h"
 #include "DemoServer.h"
@@ -31,7 +32,9 @@ using bench::Evaluate;
 using bench::WaitFor;
 
 constexpr int WarmUpMs = 2000;
-constexpr int CountMs = 8000;
+// How long a run counts frames: the parent tells its runs through the environment.
+const char* const CountVariable = "VARNEL_BENCH_COUNT_MS";
+constexpr int DefaultCountMs = 8000;
 
 QString GamePage(const QString& draw, const QString& sprites) {
     return QStringLiteral("/game/webgl.html?draw=%1&sprites=%2").arg(draw, sprites);
@@ -44,7 +47,8 @@ void CountFrames(QWebEnginePage* page) {
     WaitFor([] { return false; }, WarmUpMs);
     const QString sample = QStringLiteral("[game.frames, performance.now()]");
     const QVariantList first = Evaluate(page, sample).toList();
-    WaitFor([] { return false; }, CountMs);
+    const int countMs = qEnvironmentVariableIntValue(CountVariable);
+    WaitFor([] { return false; }, countMs > 0 ? countMs : DefaultCountMs);
     const QVariantList second = Evaluate(page, sample).toList();
     const double fps = (second.value(0).toDouble() - first.value(0).toDouble()) * 1000.0 /
                        (second.value(1).toDouble() - first.value(1).toDouble());
@@ -97,8 +101,9 @@ struct Run {
     QByteArray api;
 };
 
-Run Measure(const QString& self, const QStringList& arguments, bool withoutGpu) {
+Run Measure(const QString& self, const QStringList& arguments, bool withoutGpu, int countMs) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(CountVariable), QString::number(countMs));
     if (withoutGpu)
         environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
                            (environment.value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS")) +
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString sprites = QString::number(argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000);
+    const int countMs = argc > 3 ? std::max(1, std::atoi(argv[3])) * 1000 : DefaultCountMs;
     const QString self = app.applicationFilePath();
 
     enum { Program, Bare, WithoutGpu, Kinds };
@@ -150,7 +156,7 @@ int main(int argc, char** argv) {
                     arguments << QString::number(size.width()) << QString::number(size.height());
                 // What the last run left (its engine's processes going down) settles first.
                 QThread::msleep(1500);
-                Run run = Measure(self, arguments, kind == WithoutGpu);
+                Run run = Measure(self, arguments, kind == WithoutGpu, countMs);
                 if (kind == Program)
                     size = run.size;
                 runs[d][kind].push_back(std::move(run));
@@ -174,11 +180,14 @@ int main(int argc, char** argv) {
                  QString::fromLatin1(runs[d][kind].back().api))
             .toUtf8();
     };
-    std::printf("page drawn at %dx%d\n", size.width(), size.height());
+    std::printf("page drawn at %dx%d, frames counted for %d s\n", size.width(), size.height(),
+                countMs / 1000);
     for (int d = 0; d < 2; ++d) {
         std::printf("%s, program/bare view by round:", d == 0 ? "canvas" : "WebGL");
         for (int i = 0; i < rounds; ++i)
-            std::printf(" %.2f", runs[d][Program][i].fps / std::max(runs[d][Bare][i].fps, 0.01));
+            std::printf(" %.2f (%.1f/%.1f)",
+                        runs[d][Program][i].fps / std::max(runs[d][Bare][i].fps, 0.01),
+                        runs[d][Program][i].fps, runs[d][Bare][i].fps);
         std::printf("\n");
     }
     std::printf("%-40s %10s %10s %7s\n", "", "program", "bare view", "ratio");
