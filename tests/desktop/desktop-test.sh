@@ -227,27 +227,37 @@ if [ "$tray" = xembed ]; then
     icon=""
     for w in $(xdotool search --classname varnel); do
         read -r ix iy iw ih < <(geometry "$w")
-        if [ "$iw" -le 64 ] && [ "$ih" -le 64 ]; then icon="$((ix + iw / 2)) $((iy + ih / 2))"; fi
+        if [ "$iw" -le 64 ] && [ "$ih" -le 64 ]; then icon="$ix $iy $iw $ih"; fi
     done
     [ -n "$icon" ] || fail "no tray icon"
+    read -r ix iy iw ih <<<"$icon"
     step "a double click on the icon brings the game back"
-    double_click $icon
+    double_click $((ix + iw / 2)) $((iy + ih / 2))
     waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" || fail "the double click did not restore"
     step "a single click on the icon does nothing, a double click brings the game back every time"
-    for round in $(seq 5); do
+    # Twenty rounds in a row, the clicks coming as a hand's may: on either middle pixel, the
+    # moment the icon's balloon is up or after the pointer rested on the icon (its tip shown),
+    # once after a single click.
+    for round in $(seq 20); do
         xdotool mousemove $((x + 300)) $((y + 200)) click 1
         sleep 0.3
         xdotool key F9
         waitfor sh -c "! xprop -id $game WM_STATE | grep -q Normal" || fail "round $round: F9 did not hide"
-        sleep 0.5 # the balloon is up
+        px=$((ix + iw / 2)) py=$((iy + ih / 2))
+        case $((round % 4)) in
+        0) sleep 0.5 ;;
+        1) px=$((ix + (iw - 1) / 2)) py=$((iy + (ih - 1) / 2)) ;;
+        2) xdotool mousemove $px $py && sleep 1.5 ;;
+        3) ;;
+        esac
         if [ "$round" = 1 ]; then
-            xdotool mousemove $icon click 1
+            xdotool mousemove $px $py click 1
             sleep 1
             [ "$(state "$game")" = Withdrawn ] || fail "a single click restored the game"
         fi
-        double_click $icon
+        double_click $px $py
         waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" ||
-            fail "round $round: the double click did not restore"
+            fail "round $round: the double click at $px,$py did not restore"
     done
 elif [ "$tray" = sni ]; then
     [ "$(state "$game")" = Withdrawn ] || fail "not hidden to the tray: $(state "$game")"

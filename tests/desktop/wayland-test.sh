@@ -174,7 +174,7 @@ step "hidden with F9, back from the tray"
 click $((gx + 300)) $((gy + 200))
 wtype -k F9
 game_hidden() { ! window - >/dev/null; }
-waitfor game_hidden || { swaymsg -t get_tree | jq -c '.. | objects | select(.focused? == true) | .name, .app_id, .shell'; dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems; fail "still shown after F9: $(windows)"; }
+waitfor game_hidden || fail "still shown after F9: $(windows)"
 # The tray is the bar's last item, right of its status text.
 click 1586 15
 waitfor window - >/dev/null || fail "a click on the tray icon did not bring the game back: $(windows)"
