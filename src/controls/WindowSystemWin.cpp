@@ -9,6 +9,10 @@ bool WindowsPlacedByProgram() {
     return true;
 }
 
+bool WindowsMaximisedBySystem() {
+    return false;
+}
+
 bool WindowsMovedFromRequest() {
     return false;
 }

@@ -47,6 +47,22 @@ bool OnXWayland(xcb_connection_t* c) {
     return xwayland;
 }
 
+// Whether the window manager announces the work area on the root window.
+bool WorkAreaAnnounced(xcb_connection_t* c) {
+    const char name[] = "_NET_WORKAREA";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_NONE)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr),
+        &std::free);
+    return property && property->value_len >= 4;
+}
+
 } // namespace
 
 bool WindowsComposited() {
@@ -65,6 +81,13 @@ bool WindowsComposited() {
 
 bool WindowsPlacedByProgram() {
     return !OnWayland();
+}
+
+bool WindowsMaximisedBySystem() {
+    if (OnWayland())
+        return true;
+    xcb_connection_t* c = X11Connection();
+    return c && OnXWayland(c) && !WorkAreaAnnounced(c);
 }
 
 bool WindowsMovedFromRequest() {

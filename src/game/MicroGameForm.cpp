@@ -161,17 +161,35 @@ void TForm2::ApplyWindowMode(int mode) {
         FormResize();
         return;
     }
-    if (WindowsPlacedByProgram()) {
-        setGeometry(g->left, g->top, g->width, g->height);
+    qCDebug(windowLog) << (MaxMode ? "whole work area" : "normal size") << "mode";
+    const Qt::WindowStates others = windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (MaxMode && WindowsMaximisedBySystem()) {
+        AskMaximised(QRect(g->left, g->top, g->width, g->height));
     } else {
-        // The compositor places windows: the whole work area is its maximised state, which
-        // leaves its panels alone; the normal mode is a size, placed where it places windows.
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen) |
-                       (MaxMode ? Qt::WindowMaximized : Qt::WindowNoState));
-        if (!MaxMode)
+        setWindowState(others);
+        if (WindowsPlacedByProgram())
+            setGeometry(g->left, g->top, g->width, g->height);
+        else // a size, placed where the compositor places windows
             resize(g->width, g->height);
     }
     FormResize();
+}
+
+void TForm2::AskMaximised(const QRect& workArea) {
+    // The maximised state leaves the window system's panels alone.
+    const Qt::WindowStates others = windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen);
+    setWindowState(others | Qt::WindowMaximized);
+    // A window manager with no maximised state for floating windows (sway's) ignores the
+    // request, and the window keeps its size; where the program places windows, it then takes
+    // the work area it knows.
+    if (WindowsPlacedByProgram())
+        QTimer::singleShot(1000, this, [this, workArea, others, before = size()] {
+            if (!MaxMode || m_fullScreen || size() != before)
+                return;
+            qCDebug(windowLog) << "not maximised by the window manager";
+            setWindowState(others);
+            setGeometry(workArea);
+        });
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
@@ -264,10 +282,10 @@ bool TForm2::WebBrowser1FullScreen(bool on) {
         showFullScreen();
     } else {
         showNormal();
-        if (WindowsPlacedByProgram())
+        if (MaxMode && WindowsMaximisedBySystem())
+            AskMaximised(m_beforeFullScreen);
+        else if (WindowsPlacedByProgram())
             setGeometry(m_beforeFullScreen);
-        else if (MaxMode)
-            showMaximized();
         else
             resize(m_beforeFullScreen.size());
         ui->Panel1->show();

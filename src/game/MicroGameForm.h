@@ -92,6 +92,9 @@ protected:
 private:
     static QFont TitleFont();
     void AlignPanels();
+    // The window system's maximised state for the whole-work-area mode; `workArea` is taken
+    // where the window manager has no such state and the program places windows.
+    void AskMaximised(const QRect& workArea);
     void ShowTip(const bridge::ShowTip& tip);
     // From any thread: the balloon shows on the window's thread, merged with those still waiting.
     void QueueTip(const bridge::ShowTip& tip);

@@ -132,7 +132,7 @@ fi
 export DISPLAY
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
     XDG_CACHE_HOME="$work/home/cache" QT_QPA_PLATFORM=$platform \
-    QT_LOGGING_RULES="varnel.drag.debug=true" "$program" >"$work/program.log" 2>&1 &
+    QT_LOGGING_RULES="varnel.drag.debug=true;varnel.window.debug=true" "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
 
@@ -169,6 +169,19 @@ drag $((gx + 300)) $((gy + 20)) 60 30
 read -r x y _ _ < <(window -)
 near "$x" $((gx + 60)) && near "$y" $((gy + 30)) || fail "game at $x,$y, not $((gx + 60)),$((gy + 30))"
 gx=$x gy=$y
+
+if [ "$mode" = xwayland ]; then
+    step "a double click on the title bar: the screen, where sway's X server has no maximised state"
+    # sway ignores a floating window's maximise request and announces no work area to X
+    # programs, so the program takes the whole screen, as it knows it.
+    double_click $((gx + 300)) $((gy + 20))
+    whole_screen() { [ "$(window -)" = "0 0 1600 900" ]; }
+    waitfor whole_screen || fail "double-clicked game at $(window -)"
+    double_click 300 20
+    normal_again() { read -r _ _ w h < <(window -) && near "$w" "$gw" && near "$h" "$gh"; }
+    waitfor normal_again || fail "double-clicked again, the game is at $(window -)"
+    read -r gx gy _ _ < <(window -)
+fi
 
 step "hidden with F9, back from the tray"
 click $((gx + 300)) $((gy + 200))

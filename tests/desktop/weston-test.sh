@@ -1,26 +1,39 @@
 #!/usr/bin/env bash
 # The game window's whole-work-area mode in a Wayland session whose compositor maximises floating
-# windows: weston's desktop shell on a headless output, with its panel. The game starts
-# maximised by its address's flag, handed to the launcher's bridge as a page would; the program
-# says what size the compositor gave the window (a Wayland program learns no position).
+# windows: weston's desktop shell on a headless output, with its panel, natively and through
+# weston's X server (whose window manager announces no work area). The game starts maximised by
+# its address's flag, handed to the launcher's bridge as a page would; the program says what
+# size the window system gave the window (a Wayland program learns no position).
 #
-#   weston-test.sh PROGRAM DEMO_SERVER DEMO_DIR PORT
+#   weston-test.sh PROGRAM DEMO_SERVER DEMO_DIR PORT native|xwayland
 set -euo pipefail
-program=$1 server=$2 demo=$3 port=$4
-leg=weston
+program=$1 server=$2 demo=$3 port=$4 mode=$5
+leg="weston $mode"
 source "$(dirname "$0")/session.sh"
 wayland_runtime
 "${as_user[@]}" env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
     weston --backend=headless-backend.so --use-pixman --width=1600 --height=900 \
-    --socket=wayland-1 --shell=desktop-shell.so --idle-time=0 >"$work/weston.log" 2>&1 &
+    --socket=wayland-1 --shell=desktop-shell.so --idle-time=0 \
+    $([ "$mode" = xwayland ] && echo --xwayland) >"$work/weston.log" 2>&1 &
 pids+=($!)
 waitfor test -S "$XDG_RUNTIME_DIR/wayland-1" || fail "no compositor: $(tail -5 "$work/weston.log")"
 export WAYLAND_DISPLAY=wayland-1
+platform=wayland
+if [ "$mode" = xwayland ]; then
+    # weston starts its X server for the first program that connects; the server lets in only
+    # its own user, and this one.
+    waitfor grep -q 'xserver listening on display' "$work/weston.log" || fail "no X server"
+    export DISPLAY=$(grep -o 'xserver listening on display :[0-9]*' "$work/weston.log" |
+        grep -o ':[0-9]*')
+    "${as_user[@]}" env DISPLAY="$DISPLAY" xhost "+si:localuser:$(id -un)" >/dev/null ||
+        fail "the X server does not answer"
+    platform=xcb
+fi
 
 "$server" "$demo" "$port" >/dev/null 2>&1 &
 pids+=($!)
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
-    XDG_CACHE_HOME="$work/home/cache" QT_QPA_PLATFORM=wayland \
+    XDG_CACHE_HOME="$work/home/cache" QT_QPA_PLATFORM=$platform \
     QT_LOGGING_RULES="varnel.window.debug=true" "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
@@ -50,4 +63,4 @@ kill -TERM "$program_pid"
 status=0
 wait "$program_pid" || status=$?
 [ "$status" = 0 ] || fail "exit status $status"
-echo "PASS (weston)"
+echo "PASS ($leg)"
