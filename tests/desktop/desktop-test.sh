@@ -125,7 +125,7 @@ geometry() {
 window() {
     local w
     for w in $(xdotool search --onlyvisible --name '^Varnel$' 2>/dev/null); do
-        read -r _ _ ww _ < <(geometry "$w")
+        read -r _ _ ww _ < <(geometry "$w") || continue # gone meanwhile
         if { [ "$1" != - ] && [ "$ww" = "$1" ]; } || { [ "$1" = - ] && [ "$ww" -gt 200 ] && [ "$ww" != 1127 ]; }; then
             echo "$w"
             return 0
@@ -178,9 +178,10 @@ lx=$x ly=$y
 step "a server link starts the game"
 xdotool mousemove $((lx + 555)) $((ly + 273)) click 1
 waitfor window - >/dev/null || fail "no game window"
-game=$(window -)
 sleep 2
-read -r gx gy gw gh < <(geometry "$game")
+# Read again once the window has settled: the first window shown may be replaced.
+game=$(window -) || fail "the game window went away"
+read -r gx gy gw gh < <(geometry "$game") || fail "the game window went away"
 
 if [ "$tray" = none ]; then
     step "pinyin typed through the input method reaches the game's chat as Chinese"

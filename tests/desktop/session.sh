@@ -15,6 +15,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap 'status=$?; [ $status = 0 ] || tail -20 "$work/program.log" 2>/dev/null; cleanup' EXIT
+# A command that ends the script by failing, outside `fail`, says where.
+trap 'echo "FAIL ($leg): line $LINENO: $BASH_COMMAND" >&2' ERR
 fail() {
     echo "FAIL ($leg): $*" >&2
     exit 1
