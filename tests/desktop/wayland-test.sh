@@ -177,6 +177,7 @@ if [ "$mode" = xwayland ]; then
     double_click $((gx + 300)) $((gy + 20))
     whole_screen() { [ "$(window -)" = "0 0 1600 900" ]; }
     waitfor whole_screen || fail "double-clicked game at $(window -)"
+    sleep 1 # the compositor's tree may say so before its X server has moved the window
     double_click 300 20
     normal_again() { read -r _ _ w h < <(window -) && near "$w" "$gw" && near "$h" "$gh"; }
     waitfor normal_again || fail "double-clicked again, the game is at $(window -)"
