@@ -162,11 +162,10 @@ void TForm2::ApplyWindowMode(int mode) {
         return;
     }
     qCDebug(windowLog) << (MaxMode ? "whole work area" : "normal size") << "mode";
-    const Qt::WindowStates others = windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen);
     if (MaxMode && WindowsMaximisedBySystem()) {
         AskMaximised(QRect(g->left, g->top, g->width, g->height));
     } else {
-        setWindowState(others);
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
         if (WindowsPlacedByProgram())
             setGeometry(g->left, g->top, g->width, g->height);
         else // a size, placed where the compositor places windows

@@ -179,7 +179,7 @@ step "a server link starts the game"
 xdotool mousemove $((lx + 555)) $((ly + 273)) click 1
 waitfor window - >/dev/null || fail "no game window"
 sleep 2
-# Read again once the window has settled: the first window shown may be replaced.
+# Read once the window has settled: a read just after it first showed once found no window.
 game=$(window -) || fail "the game window went away"
 read -r gx gy gw gh < <(geometry "$game") || fail "the game window went away"
 
@@ -282,9 +282,4 @@ else
     waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" || fail "not restorable"
 fi
 
-step "the session ends the program"
-kill -TERM "$program_pid"
-status=0
-wait "$program_pid" || status=$?
-[ "$status" = 0 ] || fail "exit status $status"
-echo "PASS ($tray)"
+end_program

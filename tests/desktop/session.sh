@@ -31,6 +31,16 @@ waitfor() {
     return 1
 }
 
+# The session ends the program (`program_pid`), which must end with status 0; the test passes.
+end_program() {
+    step "the session ends the program"
+    kill -TERM "$program_pid"
+    local status=0
+    wait "$program_pid" || status=$?
+    [ "$status" = 0 ] || fail "exit status $status"
+    echo "PASS ($leg)"
+}
+
 # A Wayland compositor's runtime folder. Compositors will not run as root (sway) or should not:
 # as root, they run as nobody through `as_user`, and the program, as root, still reaches their
 # sockets.

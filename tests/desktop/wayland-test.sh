@@ -211,9 +211,4 @@ full_screen_left() {
 }
 waitfor full_screen_left || fail "after Esc the game is at $(window -), not $gx $gy $gw $gh"
 
-step "the session ends the program"
-kill -TERM "$program_pid"
-status=0
-wait "$program_pid" || status=$?
-[ "$status" = 0 ] || fail "exit status $status"
-echo "PASS (wayland $mode)"
+end_program

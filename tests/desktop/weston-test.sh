@@ -58,9 +58,4 @@ height=$(grep -o 'game window QSize(1600, [0-9]*) QFlags<Qt::WindowState>(Window
 [ "$height" -lt 900 ] && [ "$height" -ge 800 ] || fail "maximised height $height, not the work area's"
 echo "maximised: 1600x$height"
 
-step "the session ends the program"
-kill -TERM "$program_pid"
-status=0
-wait "$program_pid" || status=$?
-[ "$status" = 0 ] || fail "exit status $status"
-echo "PASS ($leg)"
+end_program
