@@ -11,13 +11,15 @@ program=$1 server=$2 demo=$3 port=$4 tray=$5
 leg=$tray
 source "$(dirname "$0")/session.sh"
 
-# A virtual display that answers. One that names its number and then answers nobody (seen once
-# in a long run of tests) is killed, and another is started.
+# A virtual display that answers. It keeps going when its last client leaves: an X server that
+# resets then turns away whoever connects during the reset (the window manager, once, in a long
+# run of tests). One that names its number and then answers nobody is killed, and another is
+# started.
 start_display() {
     local attempt xvfb
     for attempt in 1 2 3; do
         rm -f "$work/display"
-        Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" \
+        Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$work/display" \
             2>>"$work/xvfb.log" &
         xvfb=$!
         if waitfor test -s "$work/display"; then
@@ -68,7 +70,7 @@ pids+=("$DBUS_SESSION_BUS_PID")
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 waitfor sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "no window manager: $(cat "$work/openbox.log")"
+    fail "no window manager: $(cat "$work/openbox.log") $(tail -5 "$work/xvfb.log")"
 if [ "$tray" = xembed ]; then
     trayer --edge bottom --align right --widthtype pixel --width 120 --height 32 >/dev/null 2>&1 &
     pids+=($!)

@@ -22,9 +22,10 @@ fail() {
     exit 1
 }
 step() { echo "-- $*"; }
-# Waits up to 20 s for a command to succeed.
+# Waits up to 20 s for a command to succeed, however long each try takes.
 waitfor() {
-    for _ in $(seq 100); do
+    local deadline=$((SECONDS + 20))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         if "$@"; then return 0; fi
         sleep 0.2
     done

@@ -102,7 +102,7 @@ step "a new user starts it"
 chroot "$root" useradd -m player
 # A desktop session makes the desktop folder at the first login; this one has no session.
 chroot "$root" su player -c 'mkdir -p ~/Desktop'
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 pids+=($!)
 waitfor test -s "$work/display" || fail "no display"
 export DISPLAY=":$(cat "$work/display")"
