@@ -9,17 +9,22 @@
 
 namespace {
 
+// The server's atom of that name, or none where no client has named it yet (nothing can then be
+// owned or set under it).
+xcb_atom_t ExistingAtom(xcb_connection_t* c, const QByteArray& name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.constData()), nullptr),
+        &std::free);
+    return atom ? atom->atom : xcb_atom_t(XCB_NONE);
+}
+
 // Whether a compositing manager holds the selection that announces it on the default screen.
 bool CompositingManagerRuns(xcb_connection_t* c, int screen) {
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr),
-        &std::free);
-    if (!atom)
+    const xcb_atom_t atom = ExistingAtom(c, "_NET_WM_CM_S" + QByteArray::number(screen));
+    if (atom == XCB_NONE)
         return false;
     std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr),
-        &std::free);
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom), nullptr), &std::free);
     return owner && owner->owner != XCB_NONE;
 }
 
@@ -49,15 +54,12 @@ bool OnXWayland(xcb_connection_t* c) {
 
 // Whether the window manager announces the work area on the root window.
 bool WorkAreaAnnounced(xcb_connection_t* c) {
-    const char name[] = "_NET_WORKAREA";
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr),
-        &std::free);
-    if (!atom || atom->atom == XCB_NONE)
+    const xcb_atom_t atom = ExistingAtom(c, "_NET_WORKAREA");
+    if (atom == XCB_NONE)
         return false;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_CARDINAL, 0, 4),
                                nullptr),
         &std::free);
     return property && property->value_len >= 4;

@@ -162,16 +162,20 @@ void TForm2::ApplyWindowMode(int mode) {
         return;
     }
     qCDebug(windowLog) << (MaxMode ? "whole work area" : "normal size") << "mode";
-    if (MaxMode && WindowsMaximisedBySystem()) {
-        AskMaximised(QRect(g->left, g->top, g->width, g->height));
-    } else {
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-        if (WindowsPlacedByProgram())
-            setGeometry(g->left, g->top, g->width, g->height);
-        else // a size, placed where the compositor places windows
-            resize(g->width, g->height);
-    }
+    TakeModeGeometry(QRect(g->left, g->top, g->width, g->height));
     FormResize();
+}
+
+void TForm2::TakeModeGeometry(const QRect& rect) {
+    if (MaxMode && WindowsMaximisedBySystem()) {
+        AskMaximised(rect);
+        return;
+    }
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (WindowsPlacedByProgram())
+        setGeometry(rect);
+    else // a size, placed where the compositor places windows
+        resize(rect.size());
 }
 
 void TForm2::AskMaximised(const QRect& workArea) {
@@ -281,12 +285,7 @@ bool TForm2::WebBrowser1FullScreen(bool on) {
         showFullScreen();
     } else {
         showNormal();
-        if (MaxMode && WindowsMaximisedBySystem())
-            AskMaximised(m_beforeFullScreen);
-        else if (WindowsPlacedByProgram())
-            setGeometry(m_beforeFullScreen);
-        else
-            resize(m_beforeFullScreen.size());
+        TakeModeGeometry(m_beforeFullScreen);
         ui->Panel1->show();
     }
     AlignPanels();

@@ -92,6 +92,9 @@ protected:
 private:
     static QFont TitleFont();
     void AlignPanels();
+    // The present mode's window: `rect` where the program places windows, its size where the
+    // compositor does, the maximised state where the window system keeps the work area.
+    void TakeModeGeometry(const QRect& rect);
     // The window system's maximised state for the whole-work-area mode; `workArea` is taken
     // where the window manager has no such state and the program places windows.
     void AskMaximised(const QRect& workArea);
