@@ -10,8 +10,10 @@ ChannelSites::ChannelSites(const QStringList& ownAddresses, QObject* parent) : Q
     }
 }
 
-void ChannelSites::SetGameAddress(const QString& address) {
-    const QString origin = OriginOf(QUrl(address));
+void ChannelSites::HandOff(const QString& gameAddress, const QString& voucher) {
+    const QString voucherOrigin = OriginOf(QUrl(voucher));
+    const bool vouched = !voucherOrigin.isEmpty() && m_own.contains(voucherOrigin);
+    const QString origin = vouched ? OriginOf(QUrl(gameAddress)) : QString();
     if (origin == m_game)
         return;
     m_game = origin;

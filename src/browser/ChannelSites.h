@@ -7,15 +7,17 @@
 namespace browser {
 
 // The sites whose top-level documents get the page's channel: the origins of the client's own
-// addresses, and the origin of the game address handed over last. A document of any other
-// origin gets no channel, whatever site it came from.
+// addresses, and the origin of the game address handed over last by a document of one of them.
+// A document of any other origin gets no channel, whatever site it came from.
 class ChannelSites : public QObject {
     Q_OBJECT
 public:
     explicit ChannelSites(const QStringList& ownAddresses = {}, QObject* parent = nullptr);
 
-    // The game's address, in place of the one before.
-    void SetGameAddress(const QString& address);
+    // A game handed over by the document at `voucher`: the game's site is admitted in place of
+    // the one before when the voucher is of one of the client's own sites; else no game's site
+    // is (an empty voucher: nobody the client trusts handed it over).
+    void HandOff(const QString& gameAddress, const QString& voucher);
 
     // Whether a document at `document` gets the channel.
     bool Admits(const QUrl& document) const;

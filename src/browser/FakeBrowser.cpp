@@ -18,10 +18,11 @@ void FakeBrowser::Stop() {
     calls.push_back(u"stop");
 }
 
-void FakeBrowser::CompleteNavigation(const std::u16string& url, bool topLevel) {
+void FakeBrowser::CompleteNavigation(const std::u16string& url, bool topLevel,
+                                     const std::u16string& requester) {
     if (topLevel)
         location = url;
-    RaiseNavigateComplete2(url);
+    RaiseNavigateComplete2(url, {topLevel, topLevel ? requester : std::u16string()});
     RaiseDocumentComplete();
 }
 

@@ -29,8 +29,9 @@ public:
         pageChannel = std::move(channel);
         longestMessage = longest;
     }
-    void SetChannelGameAddress(const std::u16string& address) override {
+    void HandChannelToGame(const std::u16string& address, const std::u16string& voucher) override {
         channelGameAddress = address;
+        channelVoucher = voucher;
     }
     void Release() override { calls.push_back(u"release"); }
     void AllowAutoplay() override { autoplay = true; }
@@ -43,8 +44,9 @@ public:
     bool RequestFullScreen(bool on) { return RaiseFullScreen(on); }
 
     // Completes a navigation: the location becomes `url` for a top-level one, then the window's
-    // handlers run.
-    void CompleteNavigation(const std::u16string& url, bool topLevel = true);
+    // handlers run. `requester` is the document that asked for a top-level one (none: the client).
+    void CompleteNavigation(const std::u16string& url, bool topLevel = true,
+                            const std::u16string& requester = {});
 
     // One entry per call, in order: "navigate:<url>", "stop", "refresh", "clear-border",
     // "release", "exit-fullscreen".
@@ -61,6 +63,7 @@ public:
     PageChannel pageChannel;
     std::size_t longestMessage = 0;
     std::u16string channelGameAddress;
+    std::u16string channelVoucher;
     // Called by each navigation that does not fail, as it is asked for.
     std::function<void()> onNavigate;
 };

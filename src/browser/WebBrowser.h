@@ -21,12 +21,22 @@ struct PageAnswer {
 // Answers one message (its bytes) of the page's channel, on the window's thread.
 using PageChannel = std::function<PageAnswer(const std::string& message)>;
 
+// Where a completed navigation happened, and who asked for it.
+struct NavigationSource {
+    bool topLevel = true; // the top-level document, else a frame
+    // For a top-level navigation that the page itself asked for: the address of the document
+    // that asked. Empty where the client asked (Navigate), where a frame navigated, and where
+    // nobody can tell (a redirect, a navigation another site's frame started).
+    std::u16string requester;
+};
+
 // What the windows need of their embedded browser. Addresses travel as text, never as parsed
 // URLs: a load-game address such as "client://loadgame|http://..." must reach the navigation
 // handlers exactly as the page wrote it.
 class WebBrowser {
 public:
-    using NavigateCompleteHandler = std::function<void(const std::u16string& url)>;
+    using NavigateCompleteHandler =
+        std::function<void(const std::u16string& url, const NavigationSource& source)>;
     using DocumentCompleteHandler = std::function<void()>;
     // Answers true to cancel the navigation to `url` before anything of it is fetched.
     using BeforeNavigateHandler = std::function<bool(const std::u16string& url)>;
@@ -54,12 +64,14 @@ public:
 
     // Gives the top-level documents shown here a channel to `channel`: their script sends a
     // message with varnelBridge.send and gets the answer back. Only documents of the client's
-    // own sites get it (see SetChannelGameAddress); sub-frames and pages shown anywhere else get
+    // own sites get it (see HandChannelToGame); sub-frames and pages shown anywhere else get
     // nothing. A message longer than `longestMessage` bytes is refused.
     virtual void SetPageChannel(PageChannel channel, std::size_t longestMessage) = 0;
-    // The game's address, whose site has the page's channel as the client's own sites do, in
-    // every window, in place of the game's site before it.
-    virtual void SetChannelGameAddress(const std::u16string& address) = 0;
+    // A game was handed to the game window: its address's site has the page's channel, in every
+    // window, in place of the game's site before it, when `voucher` (the address of the document
+    // that handed it over) is of one of the client's own sites; else no game's site has it.
+    virtual void HandChannelToGame(const std::u16string& address,
+                                   const std::u16string& voucher) = 0;
 
     // While the window is hidden the page may drop what it holds in the engine (its renderer
     // process); the next navigation brings a page back.
@@ -77,7 +89,8 @@ public:
     void SetOnBeforeNavigate2(BeforeNavigateHandler handler) {
         m_onBeforeNavigate2 = std::move(handler);
     }
-    // Fired for every navigation, frames included, with its address: for the top-level document
+    // Fired for every navigation, frames included, with its address and source: for the
+    // top-level document
     // once the engine commits it (the response has started and the address is the new
     // document's), or when its load ends without a document (failed or stopped); for a frame
     // when its document is ready.
@@ -96,9 +109,9 @@ protected:
         return m_onBeforeNavigate2 && m_onBeforeNavigate2(url);
     }
     bool RaiseFullScreen(bool on) { return m_onFullScreen && m_onFullScreen(on); }
-    void RaiseNavigateComplete2(const std::u16string& url) {
+    void RaiseNavigateComplete2(const std::u16string& url, const NavigationSource& source) {
         if (m_onNavigateComplete2)
-            m_onNavigateComplete2(url);
+            m_onNavigateComplete2(url, source);
     }
     void RaiseDocumentComplete() {
         if (m_onDocumentComplete)

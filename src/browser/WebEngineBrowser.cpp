@@ -66,7 +66,8 @@ const QString& ReportToken() {
 // Runs in every document, frames included, in a script world of its own, as the document is
 // created. The top-level document reports that it committed, with its address; the page's
 // navigation events carry load-game addresses byte for byte, which the engine's own URL type
-// cannot.
+// cannot, and are reported with the address of the document that raised them (a serialised
+// address holds no blank).
 QString ReporterScript() {
     return QStringLiteral(R"((function () {
   const token = %1;
@@ -75,7 +76,7 @@ QString ReporterScript() {
   if (top) {
     report('C', location.href);
     if (window.navigation)
-      navigation.addEventListener('navigate', e => report('N', e.destination.url));
+      navigation.addEventListener('navigate', e => report('N', location.href + ' ' + e.destination.url));
   } else {
     document.addEventListener('DOMContentLoaded', () => report('F', location.href));
   }
@@ -295,6 +296,7 @@ void WebEngineBrowser::Navigate(const std::u16string& url) {
 
 void WebEngineBrowser::Start(const QString& text) {
     m_reloadedAfterCrash = false;
+    m_requester.clear(); // the client asks
     if (text == QLatin1String(BlankPage))
         ClosePopups(); // the page they belonged to is gone
     m_releasePending = text == QLatin1String(BlankPage) && m_releasePending;
@@ -417,15 +419,29 @@ void WebEngineBrowser::SetPageChannel(PageChannel channel, std::size_t longestMe
     }
 }
 
-void WebEngineBrowser::SetChannelGameAddress(const std::u16string& address) {
+void WebEngineBrowser::HandChannelToGame(const std::u16string& address,
+                                         const std::u16string& voucher) {
     if (m_sites)
-        m_sites->SetGameAddress(ToQString(address));
+        m_sites->HandOff(ToQString(address), ToQString(voucher));
 }
 
-void WebEngineBrowser::OnPageReport(QChar kind, const QString& url) {
+NavigationSource WebEngineBrowser::TopLevelSource(const QString& url) const {
+    // Only the very address that a document asked for: a redirect's or another site's
+    // navigation is nobody's that the client can name.
+    return {true, url == m_requestedText ? m_requester.toStdU16String() : std::u16string()};
+}
+
+void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
     if (kind == QLatin1Char('N')) {
-        m_requestedText = url;
-    } else if (kind == QLatin1Char('C')) {
+        const qsizetype blank = report.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            return;
+        m_requester = report.left(blank);
+        m_requestedText = report.mid(blank + 1);
+        return;
+    }
+    const QString& url = report;
+    if (kind == QLatin1Char('C')) {
         // Every document the top level commits is a navigation, several in one load when a page
         // moves on while it loads. A "client:" address was raised as it started; the engine's own
         // error pages are not the address that failed, which the load's end gives.
@@ -433,9 +449,9 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& url) {
             return;
         m_navigationRaised = true;
         m_completedText = url;
-        RaiseNavigateComplete2(url.toStdU16String());
+        RaiseNavigateComplete2(url.toStdU16String(), TopLevelSource(url));
     } else if (kind == QLatin1Char('F')) {
-        RaiseNavigateComplete2(url.toStdU16String());
+        RaiseNavigateComplete2(url.toStdU16String(), {false, {}});
         RaiseDocumentComplete();
     }
 }
@@ -453,7 +469,8 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
             m_completedEarly = true;
             m_navigationRaised = true;
             m_completedText = m_requestedText;
-            RaiseNavigateComplete2(m_completedText.toStdU16String());
+            RaiseNavigateComplete2(m_completedText.toStdU16String(),
+                                   TopLevelSource(m_completedText));
             RaiseDocumentComplete();
         }
         return;
@@ -470,7 +487,7 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     // handlers with its address, except one that a handler cancelled itself.
     if (!std::exchange(m_navigationRaised, true) && !cancelledHere) {
         m_completedText = address.isEmpty() ? m_requestedText : address;
-        RaiseNavigateComplete2(m_completedText.toStdU16String());
+        RaiseNavigateComplete2(m_completedText.toStdU16String(), TopLevelSource(m_completedText));
     }
     if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus && !cancelledHere)
         RaiseDocumentComplete();

@@ -64,7 +64,7 @@ public:
     void ClearBodyBorderWidth() override;
     void ReadTitle(std::function<void(std::optional<std::u16string>)> done) override;
     void SetPageChannel(PageChannel channel, std::size_t longestMessage) override;
-    void SetChannelGameAddress(const std::u16string& address) override;
+    void HandChannelToGame(const std::u16string& address, const std::u16string& voucher) override;
     void Release() override;
     void AllowAutoplay() override;
     void ExitFullScreen() override;
@@ -77,6 +77,8 @@ private:
     void Start(const QString& url);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnPageReport(QChar kind, const QString& url);
+    // The source of a top-level navigation to `url` that completed.
+    NavigationSource TopLevelSource(const QString& url) const;
     bool AcceptNavigation(const QUrl& url, bool isMainFrame);
     void DiscardSoon();
     void Discard();
@@ -92,6 +94,8 @@ private:
     // the page asked the top-level document to go to, and the one that last completed.
     QString m_requestedText;
     QString m_completedText;
+    // The document that asked for m_requestedText; empty when the client did.
+    QString m_requester;
     // A blank page is let complete before any navigation that follows it: the first blank page
     // receives the loading placeholder.
     bool m_blankInFlight = false;

@@ -252,7 +252,6 @@ void TForm2::AEMessage(const MessageRecord& msg, bool& handled) {
 void TForm2::StartGame(std::int32_t, const std::u16string& url) {
     Application->SetOnMessage(
         [this](const MessageRecord& msg, bool& handled) { AEMessage(msg, handled); });
-    m_browser->SetChannelGameAddress(url); // the game's own site talks to the client
     m_browser->Navigate(url);
     GameStarted = true;
     ApplyWindowMode(url.find(u"windowsize=max") != std::u16string::npos ? 1 : 0);

@@ -59,6 +59,13 @@ NavigationDecision ClassifyNavigation(std::u16string_view url, bool firstBlankPe
     return {Kind::Other, {}};
 }
 
+std::u16string HandOffVoucher(const NavigationDecision& decision, bool topLevel,
+                              std::u16string_view requester) {
+    if (decision.kind != NavigationDecision::Kind::LoadGame || !topLevel)
+        return {};
+    return std::u16string(requester);
+}
+
 const std::u16string_view StartupScripts[3] = {
     u"document.write('<p align=\"center\"><font color=\"#cccccc\">loading\u2026\u2026</font></p>')",
     u"document.body.style.backgroundColor='#0e0905';",

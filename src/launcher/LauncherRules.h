@@ -56,6 +56,13 @@ struct NavigationDecision {
 NavigationDecision ClassifyNavigation(std::u16string_view url, bool firstBlankPending,
                                       const Endpoints& endpoints);
 
+// Who vouches for the site of a game handed over by `decision` getting the page's channel: the
+// top-level document at `requester` that raised a load-game address; nobody for a frame's
+// hand-off, one the client itself asked for (an empty requester), or a game page, whose
+// prefixes' sites are the client's own already, wherever else its address leads.
+std::u16string HandOffVoucher(const NavigationDecision& decision, bool topLevel,
+                              std::u16string_view requester);
+
 // The three scripts that turn the first blank page into the dark "loading" placeholder.
 extern const std::u16string_view StartupScripts[3];
 

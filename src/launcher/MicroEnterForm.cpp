@@ -57,7 +57,9 @@ TForm1::TForm1(LauncherSettings settings, QWidget* parent)
         },
         bridge::LongestMessage);
     m_browser->SetOnNavigateComplete2(
-        [this](const std::u16string& url) { WebBrowser1NavigateComplete2(url); });
+        [this](const std::u16string& url, const browser::NavigationSource& source) {
+            WebBrowser1NavigateComplete2(url, source);
+        });
     m_browser->SetOnBeforeNavigate2(
         [this](const std::u16string& url) { return WebBrowser1BeforeNavigate2(url); });
 
@@ -194,7 +196,8 @@ void TForm1::Timer1Timer() {
     Timer1.stop();
 }
 
-void TForm1::WebBrowser1NavigateComplete2(const std::u16string& url) {
+void TForm1::WebBrowser1NavigateComplete2(const std::u16string& url,
+                                          const browser::NavigationSource& source) {
     using Kind = launcher::NavigationDecision::Kind;
     const launcher::NavigationDecision decision =
         launcher::ClassifyNavigation(url, FirstBlankPending, m_settings.endpoints);
@@ -205,7 +208,8 @@ void TForm1::WebBrowser1NavigateComplete2(const std::u16string& url) {
         return;
     }
     if (decision.kind == Kind::LoadGame || decision.kind == Kind::GamePage)
-        HandOff(decision.gameUrl);
+        HandOff(decision.gameUrl,
+                launcher::HandOffVoucher(decision, source.topLevel, source.requester));
     ui->Edit1->setText(QString::fromStdU16String(m_browser->LocationURL()));
 }
 
@@ -218,15 +222,16 @@ bool TForm1::WebBrowser1BeforeNavigate2(const std::u16string& url) {
     QMetaObject::invokeMethod(
         this,
         [this, gameUrl = decision.gameUrl] {
-            HandOff(gameUrl);
+            HandOff(gameUrl, {}); // a game page: its prefix's site is the client's own
             ui->Edit1->setText(QString::fromStdU16String(m_browser->LocationURL()));
         },
         Qt::QueuedConnection);
     return true;
 }
 
-void TForm1::HandOff(const std::u16string& gameUrl) {
+void TForm1::HandOff(const std::u16string& gameUrl, const std::u16string& voucher) {
     StopBridgeServer();
+    m_browser->HandChannelToGame(gameUrl, voucher);
     m_browser->Navigate(u"about:blank");
     m_browser->Stop();
     hide();

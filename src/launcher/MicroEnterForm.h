@@ -73,7 +73,8 @@ public:
     void Button1Click();        // the hidden debug row's button: goes to the address in Edit1
     void Timer1Timer();         // 60 s after start: the bridge server stops
     // The browser finished a navigation: a load-game or game-page address hands the game on.
-    void WebBrowser1NavigateComplete2(const std::u16string& url);
+    void WebBrowser1NavigateComplete2(const std::u16string& url,
+                                      const browser::NavigationSource& source);
     // The browser is about to fetch an address: a game page is handed on before it is fetched,
     // so that the game window alone loads it. True cancels the launcher's own navigation.
     bool WebBrowser1BeforeNavigate2(const std::u16string& url);
@@ -82,8 +83,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Blanks and stops the browser, hides the launcher and starts `gameUrl` in the game window.
-    void HandOff(const std::u16string& gameUrl);
+    // Blanks and stops the browser, hides the launcher and starts `gameUrl` in the game window;
+    // the game's site has the page's channel where `voucher`, the document that handed it over,
+    // is of the client's own sites.
+    void HandOff(const std::u16string& gameUrl, const std::u16string& voucher);
     // The debug row: the address box and its "GO" button.
     void ShowDebugRow(bool visible);
     void OpenLink(int type);

@@ -248,6 +248,49 @@ f.id = 'inner'; f.src = '/game/untitled.html'; document.body.appendChild(f); })(
         QCOMPARE(status, 0);
     }
 
+    // The start page's own top-level document that hands over a game of another site vouches
+    // for it: the game has the channel. A frame of the start page that sends itself, with no
+    // click, to another site whose address carries a game-page prefix in its query starts the
+    // game there, as the rules say, and that site gets no channel: a game page's hand-off
+    // vouches for no site.
+    void onlyTheStartPagesOwnHandOffGivesAnotherSiteTheChannel() {
+        const int status = Run([&] {
+            QVERIFY(StartPageShown());
+            const QString otherSite = QString(m_site->Origin())
+                                          .replace(QStringLiteral("127.0.0.1"),
+                                                   QStringLiteral("localhost"));
+            browser::WebBrowser* page = Game()->WebBrowser1();
+            const auto shows = [&](const QString& address) {
+                return Waited([&] {
+                    return Game()->isVisible() &&
+                           Evaluate(page, QStringLiteral("location.href + ' ' + "
+                                                         "document.readyState")) ==
+                               address + QStringLiteral(" complete");
+                });
+            };
+            const QString vouched = otherSite + QStringLiteral("/game/demo.html");
+            Evaluate(Launcher()->WebBrowser1(),
+                     QStringLiteral("location.href = 'client://loadgame|%1'; 0").arg(vouched));
+            QVERIFY(shows(vouched));
+            QCOMPARE(Evaluate(page, QStringLiteral("typeof varnelBridge")),
+                     QStringLiteral("object"));
+            Game()->GraphicButton6Click(); // back to the launcher
+            QVERIFY(StartPageShown());
+
+            const QString foreign = otherSite + QStringLiteral("/game/demo.html?from=") +
+                                    QString(m_site->Origin()).mid(1) + QStringLiteral("/playgame_");
+            Launcher()->WebBrowser1()->Navigate(
+                (m_site->Origin() + QStringLiteral("/portal/framed.html?frame=") +
+                 QString::fromLatin1(QUrl::toPercentEncoding(foreign)))
+                    .toStdU16String());
+            QVERIFY(shows(foreign));
+            QCOMPARE(Evaluate(page, QStringLiteral("typeof varnelBridge")),
+                     QStringLiteral("undefined"));
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
     // A message longer than one read of a connection is refused before it is read, by the
     // page's script and by the client behind it, and the program goes on.
     void anOverlongMessageIsRefused() {

@@ -619,12 +619,9 @@ private slots:
         QVERIFY(page.reply.empty());
     }
 
-    // The game's own site talks to the client through the page's channel, in messages of at
-    // most one read of a connection.
-    void startingAGameAdmitsItsSiteToThePageChannel() {
+    // The page talks to the client in messages of at most one read of a connection.
+    void pageChannelTakesMessagesOfOneRead() {
         QCOMPARE(m_browser->longestMessage, bridge::LongestMessage);
-        m_form->StartGame(1402, u"http://g.test/s1/game.html?windowsize=max");
-        QCOMPARE(m_browser->channelGameAddress, u"http://g.test/s1/game.html?windowsize=max");
     }
 
     // Balloons that come faster than the window shows them wait as one: a page that sends

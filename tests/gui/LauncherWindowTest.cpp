@@ -287,27 +287,40 @@ private slots:
         QCOMPARE(m_browser->scripts.size(), std::size_t(3));
     }
 
+    // The game's site gets the page's channel only where the start page's own top-level
+    // document raised a load-game address: it vouches for the game.
     void handOff_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("topLevel");
+        QTest::addColumn<QString>("requester");
         QTest::addColumn<QString>("gameUrl");
-        QTest::newRow("load-game address") << "client://loadgame|http://g.test/play?windowsize=max"
-                                           << true << "http://g.test/play?windowsize=max";
+        QTest::addColumn<QString>("voucher");
+        const QString start = QStringLiteral("http://start.test/portal/start.html");
+        QTest::newRow("load-game address")
+            << "client://loadgame|http://g.test/play?windowsize=max" << true << start
+            << "http://g.test/play?windowsize=max" << start;
         QTest::newRow("capital first letter")
-            << "Client://loadgame|http://g.test/" << true << "http://g.test/";
-        QTest::newRow("empty game url") << "client://loadgame|" << true << "";
-        QTest::newRow("game page A")
-            << "http://play.test/playgame_3.html" << true << "http://play.test/playgame_3.html";
-        QTest::newRow("game page B in a frame")
-            << "http://start.test/index.html?s=2" << false << "http://start.test/index.html?s=2";
+            << "Client://loadgame|http://g.test/" << true << start << "http://g.test/" << start;
+        QTest::newRow("empty game url") << "client://loadgame|" << true << start << "" << start;
+        QTest::newRow("load-game address asked for by the client")
+            << "client://loadgame|http://g.test/" << true << "" << "http://g.test/" << "";
+        QTest::newRow("load-game address in a frame")
+            << "client://loadgame|http://g.test/" << false << "" << "http://g.test/" << "";
+        QTest::newRow("game page A") << "http://play.test/playgame_3.html" << true << start
+                                     << "http://play.test/playgame_3.html" << "";
+        QTest::newRow("game page B in a frame") << "http://start.test/index.html?s=2" << false
+                                                << "" << "http://start.test/index.html?s=2" << "";
     }
     void handOff() {
         QFETCH(QString, address);
         QFETCH(bool, topLevel);
+        QFETCH(QString, requester);
         QFETCH(QString, gameUrl);
+        QFETCH(QString, voucher);
         ShowWithItsFirstBlankPage();
         m_browser->location = u"http://start.test/portal/start.html";
-        m_browser->CompleteNavigation(address.toStdU16String(), topLevel);
+        m_browser->CompleteNavigation(address.toStdU16String(), topLevel,
+                                      requester.toStdU16String());
         // Hidden, the launcher's page lets its renderer go.
         QCOMPARE(Calls(), QStringList({QStringLiteral("navigate:about:blank"),
                                        QStringLiteral("stop"), QStringLiteral("release")}));
@@ -316,6 +329,8 @@ private slots:
         QCOMPARE(m_game->starts[0].channelId, 1402);
         QCOMPARE(m_game->starts[0].url, gameUrl);
         QVERIFY(m_game->starts[0].visibleAtStart); // shown before StartGame runs
+        QCOMPARE(Q(m_browser->channelGameAddress), gameUrl);
+        QCOMPARE(Q(m_browser->channelVoucher), voucher);
         // The address box shows what the blanked and stopped browser reports.
         QCOMPARE(Child<QLineEdit>("Edit1")->text(), Q(m_browser->location));
     }
