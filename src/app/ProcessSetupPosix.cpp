@@ -12,16 +12,19 @@ namespace {
 constexpr int EndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // The signal handler's work: a byte into a pipe that the window thread watches, and the system's
-// own action back for every end signal, so that a second request ends the process at once even
+// own action back for SIGTERM and SIGINT, so that a second request ends the process at once even
 // while the window thread is too busy to read the first: a user pressing Ctrl+C twice means it.
+// A hang-up is no such second request: closing a terminal sends its jobs SIGHUP twice (the
+// shell, then the kernel), a few milliseconds apart, and the first is being answered already.
 int endRequests[2] = {-1, -1};
 
 extern "C" void RequestEnd(int) {
     const int saved = errno;
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (const int signal : EndSignals)
-        ::sigaction(signal, &standard, nullptr); // async-signal-safe, unlike std::signal
+    struct sigaction next {};
+    for (const int signal : EndSignals) {
+        next.sa_handler = signal == SIGHUP ? SIG_IGN : SIG_DFL;
+        ::sigaction(signal, &next, nullptr); // async-signal-safe, unlike std::signal
+    }
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(endRequests[1], &byte, 1);
     errno = saved;

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <csignal>
 
 namespace {
@@ -177,16 +178,19 @@ private slots:
 
     // The session ending (SIGTERM, SIGHUP) or Ctrl+C (SIGINT) ends the program as its close
     // button does: status 0, and the browser profile written to disk, so that a login cookie
-    // set a moment before is there at the next start.
+    // set a moment before is there at the next start. A terminal that closes sends its jobs two
+    // hang-ups 3 ms apart, the shell's and the kernel's: the same.
     void endRequestsFromOutsideEndWithStatusZeroAndKeepTheLogin_data() {
-        QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << SIGTERM;
-        QTest::newRow("SIGINT") << SIGINT;
-        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::addColumn<QList<int>>("signalsSent");
+        QTest::newRow("SIGTERM") << QList<int>{SIGTERM};
+        QTest::newRow("SIGINT") << QList<int>{SIGINT};
+        QTest::newRow("SIGHUP") << QList<int>{SIGHUP};
+        QTest::newRow("SIGHUP twice") << QList<int>{SIGHUP, SIGHUP};
     }
     void endRequestsFromOutsideEndWithStatusZeroAndKeepTheLogin() {
-        QFETCH(int, signal);
-        const QString user = QString::fromLatin1(QTest::currentDataTag()).toLower();
+        QFETCH(QList<int>, signalsSent);
+        const QString user =
+            QString::fromLatin1(QTest::currentDataTag()).toLower().replace(QLatin1Char(' '), u'-');
         QVERIFY(StartProgram());
         // The page logs in: the launcher's page is sent there through its bridge.
         const QString login = m_site->Origin() + QStringLiteral("/portal/login.html?user=") + user;
@@ -194,7 +198,10 @@ private slots:
         QVERIFY(Waited([&] {
             return m_site->Targets().contains(QStringLiteral("/portal/logged-in?user=") + user);
         }));
-        ::kill(static_cast<pid_t>(m_program->processId()), signal);
+        for (const int signal : signalsSent) {
+            ::kill(static_cast<pid_t>(m_program->processId()), signal);
+            QThread::msleep(3);
+        }
         QVERIFY(m_program->waitForFinished(10000));
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_program->exitCode(), 0);

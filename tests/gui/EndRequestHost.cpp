@@ -3,8 +3,9 @@
 //
 //   end_request_host idle|busy
 //
-// Prints "ready" once the requests are watched. idle: the first request prints "ending" and the
-// process returns 0. busy: the window thread sleeps for a minute first, so no request is read.
+// Prints "ready" once the requests are watched. The first request read prints "ending" and the
+// process returns 0. busy: the window thread sleeps for two seconds first, so no request is read
+// until then.
 #include "ProcessSetup.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         std::puts("ready");
         std::fflush(stdout);
         if (busy)
-            std::this_thread::sleep_for(std::chrono::minutes(1));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
     });
     return app.exec();
 }

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <stdexcept>
@@ -143,27 +144,39 @@ private slots:
         }
     }
 
-    // A request to end from outside is read on the window thread; a second one ends the
-    // process at once, however busy that thread is: the user means it.
+    // A request to end from outside is read on the window thread; a second SIGTERM or SIGINT
+    // ends the process at once, however busy that thread is: the user means it. Hang-ups after
+    // the first request are ignored: a terminal that closes sends two, a few milliseconds apart.
     void secondEndRequestEndsEvenABusyProcess_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QList<int>>("signalsSent");
+        QTest::addColumn<int>("gapMs");
         QTest::addColumn<bool>("endsOnItsOwn"); // else killed by the last signal
-        QTest::newRow("idle, one SIGTERM") << "idle" << QList<int>{SIGTERM} << true;
-        QTest::newRow("busy, SIGTERM twice") << "busy" << QList<int>{SIGTERM, SIGTERM} << false;
-        QTest::newRow("busy, SIGINT then SIGHUP") << "busy" << QList<int>{SIGINT, SIGHUP} << false;
+        QTest::newRow("idle, one SIGTERM") << "idle" << QList<int>{SIGTERM} << 200 << true;
+        QTest::newRow("busy, SIGTERM twice")
+            << "busy" << QList<int>{SIGTERM, SIGTERM} << 200 << false;
+        QTest::newRow("busy, SIGHUP then SIGINT")
+            << "busy" << QList<int>{SIGHUP, SIGINT} << 200 << false;
+        QTest::newRow("busy, SIGINT then SIGHUP")
+            << "busy" << QList<int>{SIGINT, SIGHUP} << 200 << true;
+        QTest::newRow("busy, SIGHUP twice 3 ms apart")
+            << "busy" << QList<int>{SIGHUP, SIGHUP} << 3 << true;
+        QTest::newRow("idle, SIGHUP three times 3 ms apart")
+            << "idle" << QList<int>{SIGHUP, SIGHUP, SIGHUP} << 3 << true;
     }
     void secondEndRequestEndsEvenABusyProcess() {
         QFETCH(QString, mode);
         QFETCH(QList<int>, signalsSent);
+        QFETCH(int, gapMs);
         QFETCH(bool, endsOnItsOwn);
         QProcess host;
         host.start(QStringLiteral(VARNEL_END_REQUEST_HOST), {mode});
         QVERIFY(host.waitForReadyRead(10000));
         QCOMPARE(host.readLine().trimmed(), QByteArray("ready"));
+        QTest::qWait(200); // the window thread is in its sleep by now, when busy
         for (const int signal : signalsSent) {
-            QTest::qWait(200); // the window thread is in its sleep by now, when busy
             ::kill(static_cast<pid_t>(host.processId()), signal);
+            QThread::msleep(static_cast<unsigned long>(gapMs));
         }
         QVERIFY2(host.waitForFinished(5000), "the process outlived the signals");
         QCOMPARE(host.exitStatus(), endsOnItsOwn ? QProcess::NormalExit : QProcess::CrashExit);
