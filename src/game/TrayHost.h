@@ -13,8 +13,11 @@ struct TrayHost {
     std::function<bool()> available;
     // Whether the tray reports a double click as such.
     std::function<bool()> reportsDoubleClicks;
-    // Shows a balloon's title and text through the desktop's notification service; false where
-    // there is none.
+    // Whether the tray's balloons are the desktop's notifications (a StatusNotifierItem host):
+    // the program then sends them itself, through `notify`, which reads them as plain text.
+    std::function<bool()> balloonsAreNotifications;
+    // Shows a balloon's title and text, as plain text, through the desktop's notification
+    // service; false where there is none.
     std::function<bool(const QString& title, const QString& text, bridge::BalloonIcon icon)> notify;
 };
 

@@ -20,10 +20,14 @@ TrayHost SystemTrayHost() {
     TrayHost host;
     host.available = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     // Qt speaks StatusNotifierItem wherever a watcher is registered on the session bus, and
-    // XEmbed otherwise.
-    host.reportsDoubleClicks = [] {
-        return !ServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    // XEmbed otherwise. Over StatusNotifierItem it hands a balloon's text to the notification
+    // service as it is, where the service may read it as markup (a live link from a page's
+    // text): those balloons go through the notifications of our own, escaped where needed.
+    const auto statusNotifierItem = [] {
+        return ServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
     };
+    host.reportsDoubleClicks = [statusNotifierItem] { return !statusNotifierItem(); };
+    host.balloonsAreNotifications = statusNotifierItem;
     // Learns of the notification service from the start, so that the first balloon finds it.
     if (QCoreApplication::instance())
         DesktopNotifications::Instance();

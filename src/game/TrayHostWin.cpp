@@ -8,6 +8,7 @@ TrayHost SystemTrayHost() {
     TrayHost host;
     host.available = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     host.reportsDoubleClicks = [] { return true; };
+    host.balloonsAreNotifications = [] { return false; };
     host.notify = [](const QString&, const QString&, bridge::BalloonIcon) { return false; };
     return host;
 }

@@ -51,7 +51,7 @@ void TrayIcon::ShowBalloonHint() {
     // A hidden icon has nowhere to show a balloon.
     if (!m_tray->isVisible())
         return;
-    if (!m_host.available()) {
+    if (!m_host.available() || m_host.balloonsAreNotifications()) {
         if (m_host.notify(m_title, m_text, m_icon))
             emit BalloonShown(m_title, m_text, m_icon);
         return;

@@ -31,8 +31,8 @@ public:
     const QString& BalloonTitle() const { return m_title; }
     const QString& BalloonHint() const { return m_text; }
 
-    // Shows the balloon at the icon; with no tray, through the desktop's notifications where
-    // there are any. Nothing while the icon is hidden.
+    // Shows the balloon at the icon; with no tray, or a tray whose balloons are notifications,
+    // through the desktop's notifications where there are any. Nothing while the icon is hidden.
     void ShowBalloonHint();
 
 signals:

@@ -40,6 +40,7 @@ class GameWindowTest : public QObject {
     // and what reached the desktop's notifications.
     bool m_trayAvailable = true;
     bool m_doubleClicks = true;
+    bool m_balloonsAreNotifications = false;
     bool m_notifications = false;
     QList<Balloon> m_notified;
     SeenBox m_lastBox;
@@ -68,10 +69,12 @@ private slots:
         settings.workArea = QSize(1920, 1040);
         m_trayAvailable = true;
         m_doubleClicks = true;
+        m_balloonsAreNotifications = false;
         m_notifications = false;
         m_notified.clear();
         settings.tray.available = [this] { return m_trayAvailable; };
         settings.tray.reportsDoubleClicks = [this] { return m_doubleClicks; };
+        settings.tray.balloonsAreNotifications = [this] { return m_balloonsAreNotifications; };
         settings.tray.notify = [this](const QString& title, const QString& text, BalloonIcon icon) {
             if (m_notifications)
                 m_notified.append({title, text, icon});
@@ -542,25 +545,34 @@ private slots:
         m_app.onMessage({m_form, msg::WM_KEYDOWN, msg::VK_F9, 0}, handled);
         QVERIFY(m_form->isMinimized());
     }
-    void withoutATrayBalloonsGoToTheNotifications_data() {
+    // With no tray, and on a StatusNotifierItem host (whose balloons are the desktop's
+    // notifications, where a page's text could be read as markup), balloons go through the
+    // program's own notifications, which send them as plain text.
+    void balloonsGoToTheNotificationsWhereTheTrayHasNone_data() {
+        QTest::addColumn<bool>("tray");
         QTest::addColumn<bool>("notifications");
-        QTest::newRow("a notification service") << true;
-        QTest::newRow("none") << false;
+        QTest::newRow("no tray, a notification service") << false << true;
+        QTest::newRow("no tray, none") << false << false;
+        QTest::newRow("StatusNotifierItem host") << true << true;
     }
-    void withoutATrayBalloonsGoToTheNotifications() {
+    void balloonsGoToTheNotificationsWhereTheTrayHasNone() {
+        QFETCH(bool, tray);
         QFETCH(bool, notifications);
-        m_trayAvailable = false;
+        m_trayAvailable = tray;
+        m_balloonsAreNotifications = tray;
+        m_doubleClicks = !tray;
         m_notifications = notifications;
         m_form->StartGame(1402, u"http://g.test/");
         LoopbackClient page;
         QVERIFY(page.Connect(GameBridgePort));
-        QVERIFY(page.Send(Utf16(u"showTip#Notice#Saved#3")));
-        QTRY_COMPARE(m_form->TrayIcon1.BalloonHint(), QStringLiteral("Saved"));
+        QVERIFY(page.Send(Utf16(u"showTip#Notice#<b>Saved</b>#3")));
+        const QString text = QStringLiteral("<b>Saved</b>");
+        QTRY_COMPARE(m_form->TrayIcon1.BalloonHint(), text);
         QCOMPARE(m_notified.size(), notifications ? 1 : 0);
         QCOMPARE(m_balloons.size(), notifications ? 1 : 0);
         if (notifications) {
             QCOMPARE(m_notified[0].title, QStringLiteral("Notice"));
-            QCOMPARE(m_notified[0].text, QStringLiteral("Saved"));
+            QCOMPARE(m_notified[0].text, text);
             QCOMPARE(m_notified[0].icon, BalloonIcon::Error);
         }
     }

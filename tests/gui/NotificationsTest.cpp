@@ -126,6 +126,25 @@ private slots:
         QVERIFY(Eventually(true, QStringLiteral("T"), QStringLiteral("after")));
         QTRY_COMPARE(m_service.received.size(), DesktopNotifications::MostUnanswered + 1);
     }
+
+    // A StatusNotifierItem host would hand the balloons to the same service as they are: the
+    // program sends them itself where a watcher is on the bus, and knows its clicks for what
+    // they are.
+    void aStatusNotifierItemTraysBalloonsAreNotifications() {
+        const TrayHost host = SystemTrayHost();
+        QVERIFY(!host.balloonsAreNotifications());
+        QVERIFY(host.reportsDoubleClicks());
+        const QString name = QStringLiteral("status-notifier-watcher");
+        {
+            QDBusConnection watcher =
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+            QVERIFY(watcher.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+            QVERIFY(host.balloonsAreNotifications());
+            QVERIFY(!host.reportsDoubleClicks());
+        }
+        QDBusConnection::disconnectFromBus(name);
+        QTRY_VERIFY(!host.balloonsAreNotifications());
+    }
 };
 
 QTEST_GUILESS_MAIN(NotificationsTest)
