@@ -53,6 +53,27 @@ QString Folded(const QString& name) {
     return name.toCaseFolded();
 }
 
+// Whether Windows takes `name` for a device: its part before the first dot, blanks after it
+// ignored, is one of the reserved names, whatever its case.
+bool DeviceName(const QString& name) {
+    static const QStringList devices = [] {
+        QStringList d{QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"),
+                      QStringLiteral("nul"), QStringLiteral("conin$"), QStringLiteral("conout$")};
+        // The ports by number; Windows reads the superscript digits 1, 2 and 3 as digits too.
+        QString digits = QStringLiteral("0123456789");
+        digits += QChar(0x00B9);
+        digits += QChar(0x00B2);
+        digits += QChar(0x00B3);
+        for (const QChar digit : std::as_const(digits))
+            d << QStringLiteral("com") + digit << QStringLiteral("lpt") + digit;
+        return d;
+    }();
+    QString stem = name.section(QLatin1Char('.'), 0, 0);
+    while (stem.endsWith(QLatin1Char(' ')))
+        stem.chop(1);
+    return devices.contains(stem.toCaseFolded());
+}
+
 } // namespace
 
 QString SafeFileName(const QString& suggested) {
@@ -62,8 +83,12 @@ QString SafeFileName(const QString& suggested) {
         if (Forbidden(c))
             c = QLatin1Char('_');
     }
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         name.prepend(QStringLiteral("download"));
+    if (DeviceName(name))
+        name.prepend(QLatin1Char('_'));
     return name;
 }
 

@@ -8,13 +8,16 @@
 // from the engine.
 namespace browser {
 
-// The engine writes a download under its final name with this suffix until all of it arrived.
-inline constexpr char TemporarySuffix[] = ".crdownload";
+// The engine writes a download under its final name with this suffix until all of it arrived
+// (Qt WebEngine's, not the ".crdownload" of Chromium's own browser).
+inline constexpr char TemporarySuffix[] = ".download";
 // The most bytes that one file name may take on the file systems downloads land on.
 inline constexpr int MaxNameBytes = 255;
 
-// `suggested` as a file name that any file system takes: no folders of the page's choosing,
-// control characters and the characters Windows forbids replaced by "_", a name of its own
+// `suggested` as a file name that any file system takes, Windows' included (a download folder
+// may be a Windows drive on any system): no folders of the page's choosing, control characters
+// and the characters Windows forbids replaced by "_", no trailing dots and blanks (Windows drops
+// them, so "x." would be "x"), "_" before a device name ("CON", "nul.txt"), and a name of its own
 // where nothing or only an extension is left ("download.txt").
 QString SafeFileName(const QString& suggested);
 

@@ -41,7 +41,9 @@ void KeepDownloads(QWebEngineProfile* profile, std::function<QString()> folder, 
                 done(target.path(), false);
                 return;
             }
-            const QString name = UniqueFileName(target, download->downloadFileName(), *inFlight);
+            // The page's own name: the engine's downloadFileName() is already numbered against
+            // its default folder, which need not be this one.
+            const QString name = UniqueFileName(target, download->suggestedFileName(), *inFlight);
             const QString path = target.filePath(name);
             inFlight->append(path);
             download->setDownloadDirectory(target.path());

@@ -282,7 +282,7 @@ private slots:
             const QString name = files.first();
             QVERIFY2(name.endsWith(QStringLiteral(".txt")) &&
                          name.startsWith(QString(50, QChar(0x5B58))) &&
-                         name.toUtf8().size() <= 255 - 11,
+                         name.toUtf8().size() <= 255 - 9, // the engine's ".download" on it
                      qPrintable(name));
             QVERIFY(notice->text().contains(name));
             QFile file(QDir(folder.path()).filePath(name));
@@ -293,6 +293,67 @@ private slots:
             Launcher()->GraphicButton5Click();
         });
         qunsetenv("XDG_DOWNLOAD_DIR");
+        QCOMPARE(status, 0);
+    }
+
+    // Downloads are named in the folder they land in, from the page's own name: the engine's
+    // default folder (here the user-dirs one, which holds a "save.dat") numbers nothing in
+    // XDG_DOWNLOAD_DIR's. Two downloads of one name at once both land, numbered, each with its
+    // own bytes; and a name whose temporary form another copy of the program is writing is
+    // numbered past it, that file left alone.
+    void downloadsOfOneNameEachLandWithTheirOwnBytes() {
+        QFile inDefault(QDir(m_downloads).filePath(QStringLiteral("save.dat")));
+        QVERIFY(inDefault.open(QIODevice::WriteOnly));
+        inDefault.close();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        qputenv("XDG_DOWNLOAD_DIR", folder.path().toUtf8());
+        const auto bytesOf = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+        };
+        const auto files = [&] { return dir.entryList(QDir::Files, QDir::Name); };
+        const int status = RunInFeaturesGame([&](browser::WebBrowser* game) {
+            // Links of the page's own, each saving under a name the page chose.
+            Evaluate(game, QStringLiteral(R"(for (const [id, href, name] of [
+  ['slow', '/game/notes.txt?slow=2000', 'save.dat'], ['fast', '/game/emblem.png', 'save.dat'],
+  ['other', '/game/tone.wav', 'other.dat']]) {
+  const a = document.createElement('a');
+  a.id = id; a.href = href; a.download = name; a.textContent = id; a.style.display = 'block';
+  document.body.prepend(a);
+} 0)"));
+            ClickElement(game, QStringLiteral("slow"));
+            // Its first half arrived: the engine writes it under its temporary name.
+            QVERIFY2(Waited([&] { return files() == QStringList{QStringLiteral("save.dat.download")}; }),
+                     qPrintable(files().join(u'|')));
+            ClickElement(game, QStringLiteral("fast"));
+            QVERIFY2(Waited([&] {
+                         return files() == QStringList{QStringLiteral("save (1).dat"),
+                                                       QStringLiteral("save.dat")};
+                     }),
+                     qPrintable(files().join(u'|')));
+            QCOMPARE(bytesOf(dir.filePath(QStringLiteral("save.dat"))),
+                     bytesOf(QStringLiteral(VARNEL_DEMO_DIR "/game/notes.txt")));
+            QCOMPARE(bytesOf(dir.filePath(QStringLiteral("save (1).dat"))),
+                     bytesOf(QStringLiteral(VARNEL_DEMO_DIR "/game/emblem.png")));
+
+            QFile another(dir.filePath(QStringLiteral("other.dat.download")));
+            QVERIFY(another.open(QIODevice::WriteOnly));
+            another.write("another copy's download\n");
+            another.close();
+            ClickElement(game, QStringLiteral("other"));
+            QVERIFY2(Waited([&] { return files().contains(QStringLiteral("other (1).dat")); }),
+                     qPrintable(files().join(u'|')));
+            QCOMPARE(bytesOf(dir.filePath(QStringLiteral("other (1).dat"))),
+                     bytesOf(QStringLiteral(VARNEL_DEMO_DIR "/game/tone.wav")));
+            QCOMPARE(bytesOf(another.fileName()), QByteArray("another copy's download\n"));
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("DownloadNotice"))
+                    w->close();
+        });
+        qunsetenv("XDG_DOWNLOAD_DIR");
+        inDefault.remove();
         QCOMPARE(status, 0);
     }
 

@@ -36,6 +36,18 @@ TEST(SafeFileName, KeepsNoFolderAndNoCharacterAFileSystemRefuses) {
         {u"folder/", u"download"},
         {u".bashrc", u"download.bashrc"},
         {u"存档 1.sav", u"存档 1.sav"},
+        // What Windows drops or takes for a device.
+        {u"notes.txt.", u"notes.txt"},
+        {u"x. . ", u"x"},
+        {u"...", u"download"},
+        {u"CON", u"_CON"},
+        {u"nul.txt", u"_nul.txt"},
+        {u"Com1.tar.gz", u"_Com1.tar.gz"},
+        {u"lpt¹", u"_lpt¹"},
+        {u"aux .log", u"_aux .log"},
+        {u"console.txt", u"console.txt"},
+        {u"com10.txt", u"com10.txt"},
+        {u"my con.txt", u"my con.txt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Std(SafeFileName(QString::fromUtf16(c.suggested))),
@@ -99,14 +111,17 @@ TEST_F(UniqueFileNameTest, ALinkIsTakenWhetherItLeadsAnywhereOrNot) {
 }
 
 TEST_F(UniqueFileNameTest, TemporaryFormsAndDownloadsUnderWayAreTaken) {
-    // Another program's download still arriving here.
-    Make(QStringLiteral("save.dat.crdownload"));
+    // Another copy's download still arriving here, under the engine's temporary name.
+    Make(QStringLiteral("save.dat.download"));
     EXPECT_EQ(Unique(QStringLiteral("save.dat")), QStringLiteral("save (1).dat"));
     // Two downloads of the same name at once, and one named as another's temporary form.
     const QStringList underWay{Path(QStringLiteral("map.png"))};
     EXPECT_EQ(Unique(QStringLiteral("MAP.png"), underWay), QStringLiteral("MAP (1).png"));
-    EXPECT_EQ(Unique(QStringLiteral("map.png.crdownload"), underWay),
-              QStringLiteral("map (1).png.crdownload"));
+    EXPECT_EQ(Unique(QStringLiteral("map.png.download"), underWay),
+              QStringLiteral("map (1).png.download"));
+    // Two names that Windows would make one: the second is numbered.
+    const QStringList x{Path(QStringLiteral("x"))};
+    EXPECT_EQ(Unique(QStringLiteral("x."), x), QStringLiteral("x (1)"));
     // A download under way in another folder takes nothing here.
     EXPECT_EQ(Unique(QStringLiteral("map.png"), {QStringLiteral("/elsewhere/map.png")}),
               QStringLiteral("map.png"));

@@ -82,11 +82,21 @@ void DemoServer::Answer(QTcpSocket* socket) {
                        "\r\nCache-Control: " + caching + "\r\nConnection: keep-alive\r\n\r\n";
     if (method != "HEAD")
         reply += body;
-    // "?delay=<ms>" holds the answer back, as a slow network would.
-    const int delay =
-        QUrlQuery(QUrl(QString::fromUtf8(requestLine.value(1)))).queryItemValue("delay").toInt();
+    // "?delay=<ms>" holds the answer back, as a slow network would; "?slow=<ms>" sends the
+    // headers and the first half of the body at once and the rest that much later, as a slow
+    // download arrives.
+    const QUrlQuery query(QUrl(QString::fromUtf8(requestLine.value(1))));
+    const int delay = query.queryItemValue("delay").toInt();
+    const int slow = query.queryItemValue("slow").toInt();
+    const qsizetype now = slow > 0 ? reply.size() - (reply.size() - reply.indexOf("\r\n\r\n") - 4) / 2
+                                   : reply.size();
+    const auto send = [socket, reply, now, slow] {
+        socket->write(reply.left(now));
+        if (now < reply.size())
+            QTimer::singleShot(slow, socket, [socket, rest = reply.mid(now)] { socket->write(rest); });
+    };
     if (delay > 0)
-        QTimer::singleShot(delay, socket, [socket, reply] { socket->write(reply); });
+        QTimer::singleShot(delay, socket, send);
     else
-        socket->write(reply);
+        send();
 }
