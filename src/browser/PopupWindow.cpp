@@ -1,5 +1,7 @@
 #include "PopupWindow.h"
 
+#include "SiteTitle.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -80,8 +82,10 @@ QWebEnginePage* OpenWindowFor(QWebEnginePage* opener, QWebEnginePage::WebWindowT
     return window->Page();
 }
 
+// A dialog of its owner's window: the window system keeps it above that window (on X11 only a
+// dialog is made transient for its parent), whatever the player clicks there.
 PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpener openWindow)
-    : QWidget(owner, Qt::Window), m_view(new QWebEngineView(this)),
+    : QWidget(owner, Qt::Dialog), m_view(new QWebEngineView(this)),
       m_page(new PopupPage(profile, this, std::move(openWindow))) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("PopupWindow"));
@@ -95,7 +99,9 @@ PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpene
         move(over.center() - rect().center());
     };
     centre();
-    connect(m_page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
+    const auto showSite = [this] { setWindowTitle(SiteTitle(m_page->url(), m_page->title())); };
+    connect(m_page, &QWebEnginePage::titleChanged, this, showSite);
+    connect(m_page, &QWebEnginePage::urlChanged, this, showSite);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
     // The size the page asked for, within the screen, over its opener.
     connect(m_page, &QWebEnginePage::geometryChangeRequested, this,

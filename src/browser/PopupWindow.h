@@ -22,7 +22,9 @@ QWebEnginePage* OpenWindowFor(QWebEnginePage* opener, QWebEnginePage::WebWindowT
 
 // A small window of the client's own for a page that a page opened as a window of its own. It
 // shares its opener's profile, so the opener, postMessage and the cookies work as in a browser.
-// It closes when its page calls window.close(), and goes with the widget that owns it.
+// Its title names the page's site, then the page's title, as it navigates; it stays above the
+// window that opened it, closes when its page calls window.close(), and goes with the widget
+// that owns it.
 class PopupWindow : public QWidget {
     Q_OBJECT
 public:

@@ -284,4 +284,31 @@ else
     waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" || fail "not restorable"
 fi
 
+step "a payment window names its site and stays above the game, after a click on the game, in either mode"
+read -r x y w h < <(geometry "$game")
+# The demo game's payment button, at the top right corner of its page.
+xdotool mousemove $((x + w - 2 - 8 - 40)) $((y + 2 + 45 + 8 + 14)) click 1
+payment() { xdotool search --onlyvisible --name "^http://127\.0\.0\.1:$port - " 2>/dev/null | head -1; }
+payment_shown() { [ -n "$(payment)" ]; }
+waitfor payment_shown ||
+    fail "no payment window named after its site; windows: $(xdotool search --onlyvisible --name . 2>/dev/null |
+        while read -r w; do xdotool getwindowname "$w"; done | tr '\n' '|')"
+pay=$(payment)
+# Whether the payment window is above the game window in the window manager's stacking order.
+above() {
+    xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | awk -v g="$(printf '0x%x' "$game")" \
+        -v p="$(printf '0x%x' "$pay")" '{ for (i = 1; i <= NF; ++i) { if ($i == g) gi = i; if ($i == p) pi = i } }
+                                         END { exit !(gi && pi && pi > gi) }'
+}
+sleep 0.5
+above || fail "the payment window opened below the game"
+xdotool mousemove $((x + 300)) $((y + 300)) click 1
+sleep 1
+above || fail "a click on the game put the payment window below it"
+double_click $((x + 300)) $((y + 20))
+xdotool mousemove 300 300 click 1
+sleep 1
+above || fail "in the whole-work-area mode, a click on the game put the payment window below it"
+double_click 300 20
+
 end_program

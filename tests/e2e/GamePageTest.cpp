@@ -406,6 +406,14 @@ private slots:
 
             ClickElement(game, QStringLiteral("pay"));
             QVERIFY(Waited([] { return PopupWindows().size() == 1; }));
+            // It names its site before its own title, and belongs to the game window, which
+            // the window system keeps it above.
+            QWidget* pay = PopupWindows().first();
+            QVERIFY(Waited([&] {
+                return pay->windowTitle() == m_site->Origin() + QStringLiteral(" - Varnel 登录");
+            }));
+            QCOMPARE(pay->windowType(), Qt::Dialog);
+            QCOMPARE(pay->windowHandle()->transientParent(), Game()->windowHandle());
             QTest::qWait(2000); // it stays while its game runs
             QCOMPARE(PopupWindows().size(), 1);
             Game()->GraphicButton6Click(); // back to the servers

@@ -1,0 +1,22 @@
+#include "SiteTitle.h"
+
+#include "ChannelSites.h"
+
+namespace browser {
+
+QString SiteTitle(const QUrl& page, const QString& title) {
+    QString site = ChannelSites::OriginOf(page);
+    if (site.isEmpty() && !page.scheme().isEmpty())
+        site = page.scheme() + QLatin1Char(':');
+    const QString shown = title.simplified();
+    // A title that only repeats the address, with its scheme or without (the engine's stand-in
+    // for a page without one), adds nothing.
+    const QString address = page.toDisplayString();
+    const bool repeatsAddress =
+        shown == address || shown == address.mid(address.indexOf(QLatin1String("://")) + 3);
+    if (shown.isEmpty() || repeatsAddress || site.isEmpty())
+        return site.isEmpty() ? shown : site;
+    return site + QStringLiteral(" - ") + shown;
+}
+
+} // namespace browser
