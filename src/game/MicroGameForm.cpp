@@ -283,7 +283,12 @@ bool TForm2::WebBrowser1FullScreen(bool on) {
         setGeometry(screen()->geometry()); // where no window manager does it
         showFullScreen();
     } else {
-        showNormal();
+        // Hidden to the tray meanwhile, the window stays hidden; it comes back in its mode when
+        // the player restores it.
+        if (isVisible())
+            showNormal();
+        else
+            setWindowState(windowState() & ~Qt::WindowFullScreen);
         TakeModeGeometry(m_beforeFullScreen);
         ui->Panel1->show();
     }

@@ -1,6 +1,7 @@
 #include "TrayIcon.h"
 
 #include <QGuiApplication>
+#include <QStyleHints>
 #include <QIcon>
 #include <QSystemTrayIcon>
 
@@ -23,12 +24,24 @@ QSystemTrayIcon::MessageIcon MessageIconOf(bridge::BalloonIcon icon) {
 TrayIcon::TrayIcon(TrayHost host, QObject* parent)
     : QObject(parent), m_host(std::move(host)),
       m_tray(new QSystemTrayIcon(QIcon(QStringLiteral(":/varnel.png")), this)) {
-    connect(m_tray, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick ||
-                    (reason == QSystemTrayIcon::Trigger && !m_host.reportsDoubleClicks()))
-                    emit OnDblClick();
-            });
+    connect(m_tray, &QSystemTrayIcon::activated, this, &TrayIcon::Activated);
+}
+
+void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason != QSystemTrayIcon::DoubleClick && reason != QSystemTrayIcon::Trigger)
+        return;
+    // A tray that reports no double clicks reports each click once, as Trigger. One that does
+    // can still miss one (the second click taken for a first by the tray's own window): two
+    // single clicks within the desktop's double-click time are a double click all the same.
+    const bool second = m_lastClick.isValid() &&
+                        m_lastClick.elapsed() <=
+                            QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (reason == QSystemTrayIcon::DoubleClick || !m_host.reportsDoubleClicks() || second) {
+        m_lastClick.invalidate();
+        emit OnDblClick();
+        return;
+    }
+    m_lastClick.start();
 }
 
 void TrayIcon::SetHint(const QString& hint) {

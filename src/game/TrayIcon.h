@@ -3,10 +3,10 @@
 #include "BridgeProtocol.h"
 #include "TrayHost.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-
-class QSystemTrayIcon;
+#include <QSystemTrayIcon>
 
 // The game window's icon in the system tray, with one balloon description that the next balloon
 // shows. No menu: a double click is its only event, or, where the tray reports no double clicks,
@@ -41,9 +41,12 @@ signals:
     void BalloonShown(const QString& title, const QString& text, bridge::BalloonIcon icon);
 
 private:
+    void Activated(QSystemTrayIcon::ActivationReason reason);
+
     TrayHost m_host;
     QSystemTrayIcon* m_tray;
     QString m_title;
     QString m_text;
     bridge::BalloonIcon m_icon = bridge::BalloonIcon::None;
+    QElapsedTimer m_lastClick; // a single click on the icon, the first of a double click perhaps
 };

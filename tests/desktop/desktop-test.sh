@@ -72,7 +72,8 @@ pids+=($!)
 waitfor sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
     fail "no window manager: $(cat "$work/openbox.log") $(tail -5 "$work/xvfb.log")"
 if [ "$tray" = xembed ]; then
-    trayer --edge bottom --align right --widthtype pixel --width 120 --height 32 >/dev/null 2>&1 &
+    # On the top edge, where the hide balloon opens below the icon, under the pointer's way.
+    trayer --edge top --align right --widthtype pixel --width 120 --height 32 >/dev/null 2>&1 &
     pids+=($!)
     waitfor sh -c 'xdotool search --name "^panel$" >/dev/null' || fail "no tray"
 elif [ "$tray" = sni ]; then
@@ -156,6 +157,15 @@ drag() {
     xdotool mouseup 1
     sleep 0.5
 }
+# The pointer travels to a point in small steps, as a hand moves it.
+glide() {
+    local fx fy i
+    eval "$(xdotool getmouselocation --shell | sed -n 's/^X=/fx=/p; s/^Y=/fy=/p')"
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((fx + ($1 - fx) * i / 10)) $((fy + ($2 - fy) * i / 10))
+        sleep 0.03
+    done
+}
 double_click() {
     xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1
     sleep 1
@@ -209,8 +219,10 @@ read -r x y _ _ < <(geometry "$game")
 step "a double click on the title bar toggles the mode"
 double_click $((x + 300)) $((y + 20))
 read -r mx my mw _ < <(geometry "$game")
-[ "$mx,$my,$mw" = "0,0,1600" ] || fail "maximised game at $mx,$my width $mw"
-double_click 300 20
+# The work area that the window manager announces: the screen less the tray's panel.
+read -r wx wy ww _ < <(xprop -root _NET_WORKAREA | awk -F'= ' '{ split($2, a, ", "); print a[1], a[2], a[3], a[4] }')
+[ "$mx,$my,$mw" = "$wx,$wy,$ww" ] || fail "maximised game at $mx,$my width $mw, not in the work area $wx,$wy width $ww"
+double_click $((wx + 300)) $((wy + 20))
 read -r x y w h < <(geometry "$game")
 [ "$w,$h" = "$gw,$gh" ] || fail "normal game ${w}x$h, not ${gw}x$gh"
 
@@ -241,6 +253,8 @@ if [ "$tray" = xembed ]; then
     # Twenty rounds in a row, the clicks coming as a hand's may: on either middle pixel, the
     # moment the icon's balloon is up or after the pointer rested on the icon (its tip shown),
     # once after a single click.
+    # Most rounds rest the pointer on the icon first, 0.2 to 0.6 s as a hand does, or long
+    # enough for its tip to show.
     for round in $(seq 20); do
         xdotool mousemove $((x + 300)) $((y + 200)) click 1
         sleep 0.3
@@ -248,10 +262,10 @@ if [ "$tray" = xembed ]; then
         waitfor sh -c "! xprop -id $game WM_STATE | grep -q Normal" || fail "round $round: F9 did not hide"
         px=$((ix + iw / 2)) py=$((iy + ih / 2))
         case $((round % 4)) in
-        0) sleep 0.5 ;;
+        0) glide $px $py && sleep 0.$((2 + round / 4 % 5)) ;;
         1) px=$((ix + (iw - 1) / 2)) py=$((iy + (ih - 1) / 2)) ;;
         2) xdotool mousemove $px $py && sleep 1.5 ;;
-        3) ;;
+        3) glide $px $py && sleep 0.$((2 + round % 5)) ;;
         esac
         if [ "$round" = 1 ]; then
             xdotool mousemove $px $py click 1
@@ -261,6 +275,23 @@ if [ "$tray" = xembed ]; then
         double_click $px $py
         waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" ||
             fail "round $round: the double click at $px,$py did not restore"
+    done
+    step "a page that leaves the full screen while the game is hidden leaves it hidden"
+    read -r x y w h < <(geometry "$game")
+    for round in 1 2 3 4 5; do
+        xdotool mousemove $((x + 300)) $((y + 200)) click 1
+        sleep 0.3
+        xdotool key shift+F11 # the demo game fills the screen for two seconds
+        waitfor sh -c "xdotool getwindowgeometry $game | grep -q 'Geometry: 1600x900'" ||
+            fail "round $round: the page did not fill the screen"
+        xdotool key F9
+        waitfor sh -c "! xprop -id $game WM_STATE | grep -q Normal" || fail "round $round: F9 did not hide"
+        sleep 2.5 # the page has left the full screen meanwhile
+        [ "$(state "$game")" != Normal ] || fail "round $round: leaving the full screen showed the hidden game"
+        double_click $((ix + iw / 2)) $((iy + ih / 2))
+        waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" || fail "round $round: not restored"
+        waitfor sh -c "[ \"\$(xdotool getwindowgeometry $game | sed -n 's/.*Geometry: //p')\" = ${w}x$h ]" ||
+            fail "round $round: restored at $(geometry "$game"), not in its mode's ${w}x$h"
     done
 elif [ "$tray" = sni ]; then
     [ "$(state "$game")" = Withdrawn ] || fail "not hidden to the tray: $(state "$game")"
@@ -306,9 +337,9 @@ xdotool mousemove $((x + 300)) $((y + 300)) click 1
 sleep 1
 above || fail "a click on the game put the payment window below it"
 double_click $((x + 300)) $((y + 20))
-xdotool mousemove 300 300 click 1
+xdotool mousemove $((wx + 300)) $((wy + 300)) click 1
 sleep 1
 above || fail "in the whole-work-area mode, a click on the game put the payment window below it"
-double_click 300 20
+double_click $((wx + 300)) $((wy + 20))
 
 end_program

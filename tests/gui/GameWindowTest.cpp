@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -498,32 +499,58 @@ private slots:
     // What the tray reports, through the tray icon's own signal. An XEmbed tray reports double
     // clicks: only one brings the game back. A StatusNotifierItem host reports every click as
     // a single activation: that one does. A right or middle click never does.
+    // What the icon's clicks do: a double click restores the game, on a tray that reports
+    // single clicks only (StatusNotifierItem) a click does. Two single clicks within the
+    // desktop's double-click time are a double click, should the tray miss one.
     void trayActivations_data() {
         QTest::addColumn<bool>("doubleClicks");
-        QTest::addColumn<int>("reason");
+        QTest::addColumn<QList<int>>("reasons");
+        QTest::addColumn<int>("gapMs");
         QTest::addColumn<bool>("restores");
         const auto row = [](const char* name, bool doubleClicks,
-                            QSystemTrayIcon::ActivationReason r, bool restores) {
-            QTest::newRow(name) << doubleClicks << int(r) << restores;
+                            std::initializer_list<QSystemTrayIcon::ActivationReason> reasons,
+                            int gapMs, bool restores) {
+            QList<int> r;
+            for (const auto reason : reasons)
+                r.append(int(reason));
+            QTest::newRow(name) << doubleClicks << r << gapMs << restores;
         };
-        row("XEmbed, double click", true, QSystemTrayIcon::DoubleClick, true);
-        row("XEmbed, click", true, QSystemTrayIcon::Trigger, false);
-        row("XEmbed, right click", true, QSystemTrayIcon::Context, false);
-        row("XEmbed, middle click", true, QSystemTrayIcon::MiddleClick, false);
-        row("StatusNotifierItem, click", false, QSystemTrayIcon::Trigger, true);
-        row("StatusNotifierItem, right click", false, QSystemTrayIcon::Context, false);
+        using R = QSystemTrayIcon::ActivationReason;
+        row("XEmbed, double click", true, {R::DoubleClick}, 0, true);
+        row("XEmbed, click", true, {R::Trigger}, 0, false);
+        row("XEmbed, right click", true, {R::Context}, 0, false);
+        row("XEmbed, middle click", true, {R::MiddleClick}, 0, false);
+        row("XEmbed, click and double click", true, {R::Trigger, R::DoubleClick}, 60, true);
+        row("XEmbed, two clicks in the double-click time", true, {R::Trigger, R::Trigger}, 60,
+            true);
+        row("XEmbed, two clicks further apart", true, {R::Trigger, R::Trigger}, 350, false);
+        row("XEmbed, right click and click", true, {R::Context, R::Trigger}, 60, false);
+        row("StatusNotifierItem, click", false, {R::Trigger}, 0, true);
+        row("StatusNotifierItem, right click", false, {R::Context}, 0, false);
     }
     void trayActivations() {
         QFETCH(bool, doubleClicks);
-        QFETCH(int, reason);
+        QFETCH(QList<int>, reasons);
+        QFETCH(int, gapMs);
         QFETCH(bool, restores);
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int interval = hints->mouseDoubleClickInterval();
+        hints->setMouseDoubleClickInterval(250);
         m_doubleClicks = doubleClicks;
         m_form->show();
         m_form->StartGame(1402, u"http://g.test/");
         m_form->HideToTray();
         QVERIFY(m_form->isHidden());
-        ActivateTray(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+        int restored = 0;
+        connect(&m_form->TrayIcon1, &TrayIcon::OnDblClick, this, [&] { ++restored; });
+        for (qsizetype i = 0; i < reasons.size(); ++i) {
+            if (i > 0)
+                QTest::qWait(gapMs);
+            ActivateTray(static_cast<QSystemTrayIcon::ActivationReason>(reasons[i]));
+        }
+        hints->setMouseDoubleClickInterval(interval);
         QCOMPARE(m_form->isVisible(), restores);
+        QCOMPARE(restored, restores ? 1 : 0);
         QCOMPARE(m_form->TrayIcon1.Hint(), QStringLiteral("Varnel"));
     }
 
@@ -695,6 +722,25 @@ private slots:
         QVERIFY(Child<QWidget>("Panel1")->isVisible());
         QCOMPARE(Browser()->pos(), QPoint(-2, -2));
         QCOMPARE(Browser()->size(), Panel2()->size() + QSize(6, 6));
+    }
+
+    // A page that leaves the full screen by itself while the game is hidden to the tray leaves
+    // it hidden; restored, the window is back in its mode and place.
+    void fullScreenLeftWhileHiddenStaysHidden() {
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/");
+        const QRect before = m_form->geometry();
+        QVERIFY(m_browser->RequestFullScreen(true));
+        m_form->HideToTray();
+        QVERIFY(m_form->isHidden());
+        m_browser->RequestFullScreen(false);
+        QVERIFY(m_form->isHidden());
+        QVERIFY(!m_form->FullScreen());
+        m_form->RestoreFromTray();
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(m_form->windowState() & Qt::WindowFullScreen, 0);
+        QCOMPARE(m_form->geometry(), before);
+        QVERIFY(Child<QWidget>("Panel1")->isVisible());
     }
 
     void eachStartInstallsTheGameFilter() {
