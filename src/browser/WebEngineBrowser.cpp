@@ -305,7 +305,24 @@ void WebEngineBrowser::Start(const QString& text) {
     m_requestedText = text;
     m_blankInFlight = text == QLatin1String(BlankPage);
     const QUrl url(text, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty()) {
+    if (text.startsWith(QLatin1String(ClientPrefix), Qt::CaseInsensitive)) {
+        // The client's own scheme answers every address with an empty page: one that the client
+        // asks for itself (a "jumpto" while the launcher starts) completes here and now, and
+        // nothing the engine or the page is still doing can drop it.
+        Page()->triggerAction(QWebEnginePage::Stop);
+        m_completedEarly = true;
+        m_navigationRaised = true;
+        m_completedText = text;
+        QMetaObject::invokeMethod(
+            this,
+            [this, text] {
+                if (m_completedText != text || m_requestedText != text)
+                    return; // another navigation came first
+                RaiseNavigateComplete2(text.toStdU16String(), TopLevelSource(text));
+                RaiseDocumentComplete();
+            },
+            Qt::QueuedConnection);
+    } else if (url.isValid() && !url.scheme().isEmpty()) {
         Page()->load(url);
     } else if (text.contains(QLatin1Char(':')) && !text.startsWith(QLatin1Char(':'))) {
         // An address with a scheme that QUrl cannot hold (a load-game address): let the current

@@ -216,6 +216,42 @@ private slots:
         QCOMPARE(m_program->exitCode(), 0);
     }
 
+    // A game asked for by "jumpto" while the launcher is starting, the start page slow to
+    // answer, is started in the game window: the last navigation asked for wins over the
+    // launcher's own first ones. Twenty starts in a row, the "jumpto" sent the moment the
+    // launcher's server listens (its blank page still loading), and once the start page has
+    // been asked for.
+    void aGameAskedForAtStartUpIsStarted() {
+        m_site->HoldBack(QStringLiteral("/hot_update/url_redirect/jump1402.html"), 1000);
+        for (int start = 1; start <= 20; ++start) {
+            const qsizetype seen = m_site->Targets().size();
+            const QString game = QStringLiteral("/game/demo.html?start=%1").arg(start);
+            delete m_program;
+            m_program = new QProcess(this);
+            m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_program->start(QStringLiteral(VARNEL_PROGRAM), {});
+            QVERIFY(m_program->waitForStarted());
+            const QString startPage = QStringLiteral("/hot_update/url_redirect/jump1402.html");
+            if (start % 2 == 0)
+                QVERIFY(Waited([&] { return m_site->Requests().indexOf(startPage, seen) >= 0; }));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return SendToLauncher(u"jumpto#client://loadgame|" +
+                                          (m_site->Origin() + game).toStdU16String());
+                },
+                20000));
+            // Only the game window fetches a load-game address's page.
+            QVERIFY2(Waited([&] { return m_site->Targets().indexOf(game, seen) >= 0; }),
+                     qPrintable(QStringLiteral("start %1: the game was never fetched; fetched: %2")
+                                    .arg(start)
+                                    .arg(m_site->Targets().mid(seen).join(u' '))));
+            ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM);
+            QVERIFY(m_program->waitForFinished(10000));
+            QCOMPARE(m_program->exitCode(), 0);
+        }
+        m_site->HoldBack(QStringLiteral("/hot_update/url_redirect/jump1402.html"), 0);
+    }
+
     void countdownWindowLetsTheDesktopShowThrough() {
         // A patterned window in place of the desktop, the tip above it.
         QWidget desktop;

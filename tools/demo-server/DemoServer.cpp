@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 
 DemoServer::DemoServer(QDir root, QObject* parent)
     : QObject(parent), m_root(std::move(root)), m_server(new QTcpServer(this)) {
@@ -86,7 +87,7 @@ void DemoServer::Answer(QTcpSocket* socket) {
     // headers and the first half of the body at once and the rest that much later, as a slow
     // download arrives.
     const QUrlQuery query(QUrl(QString::fromUtf8(requestLine.value(1))));
-    const int delay = query.queryItemValue("delay").toInt();
+    const int delay = std::max(query.queryItemValue("delay").toInt(), m_heldBack.value(path));
     const int slow = query.queryItemValue("slow").toInt();
     const qsizetype now = slow > 0 ? reply.size() - (reply.size() - reply.indexOf("\r\n\r\n") - 4) / 2
                                    : reply.size();

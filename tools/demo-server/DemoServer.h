@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QStringList>
@@ -25,6 +26,9 @@ public:
     const QStringList& Targets() const { return m_targets; }
     // The Cookie header of each request, in the same order; empty where it had none.
     const QStringList& Cookies() const { return m_cookies; }
+    // Holds back the answers to `path` for `ms` milliseconds from now on, as a slow server
+    // would; 0 answers at once again.
+    void HoldBack(const QString& path, int ms) { m_heldBack[path] = ms; }
 
 signals:
     void Served(const QString& path);
@@ -37,4 +41,5 @@ private:
     QStringList m_requests;
     QStringList m_targets;
     QStringList m_cookies;
+    QHash<QString, int> m_heldBack;
 };
