@@ -3,13 +3,16 @@
 #include "ChannelSites.h"
 #include "DocumentScript.h"
 #include "Downloads.h"
+#include "EndProcess.h"
 #include "PageChannelHost.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPushButton>
 #include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -271,18 +274,16 @@ BrowserPage* WebEngineBrowser::Page() {
             [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                // A page left blank by a crashed renderer is loaded again, once.
-                if (status == QWebEnginePage::NormalTerminationStatus || m_reloadedAfterCrash)
-                    return;
-                m_reloadedAfterCrash = true;
-                QMetaObject::invokeMethod(
-                    this, [this] { m_page->triggerAction(QWebEnginePage::Reload); },
-                    Qt::QueuedConnection);
+                OnRendererEnded(status);
             });
     return m_page;
 }
 
-WebEngineBrowser::~WebEngineBrowser() = default;
+// The view and its page go first, while the browser is whole: the page answers the scripts
+// still waiting for its renderer as it goes.
+WebEngineBrowser::~WebEngineBrowser() {
+    delete m_view;
+}
 
 void WebEngineBrowser::Navigate(const std::u16string& url) {
     const QString text = ToQString(url);
@@ -292,10 +293,12 @@ void WebEngineBrowser::Navigate(const std::u16string& url) {
         return;
     }
     Start(text);
+    if (!text.startsWith(QLatin1String(ClientPrefix), Qt::CaseInsensitive))
+        WatchForAnswer([this, text] { Start(text); });
 }
 
 void WebEngineBrowser::Start(const QString& text) {
-    m_reloadedAfterCrash = false;
+    ShowStoppedNotice(false);
     m_requester.clear(); // the client asks
     if (text == QLatin1String(BlankPage))
         ClosePopups(); // the page they belonged to is gone
@@ -342,8 +345,91 @@ void WebEngineBrowser::Stop() {
 }
 
 void WebEngineBrowser::Refresh() {
-    if (m_page)
-        m_page->triggerAction(QWebEnginePage::Reload);
+    if (!m_page)
+        return;
+    ShowStoppedNotice(false);
+    m_page->triggerAction(QWebEnginePage::Reload);
+    WatchForAnswer([this] { m_page->triggerAction(QWebEnginePage::Reload); });
+}
+
+void WebEngineBrowser::WatchForAnswer(std::function<void()> action) {
+    if (!m_page || m_page->renderProcessPid() <= 0)
+        return; // no renderer yet, or a dead one: nothing can hang
+    m_unanswered = std::move(action);
+    const int watch = ++m_watch;
+    m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                          [this, watch](const QVariant& answer) {
+                              if (answer.isValid() && watch == m_watch)
+                                  Answered();
+                          });
+    QTimer::singleShot(PageHealth::AnswerTime, this, [this, watch] {
+        if (watch != m_watch || !m_unanswered)
+            return;
+        // The page gave no sign of life: its renderer is stuck (a script that never returns).
+        // It is ended, and the engine reports its end as it reports a crash.
+        m_endingHungRenderer = EndProcess(m_page->renderProcessPid());
+        if (!m_endingHungRenderer)
+            m_unanswered = nullptr;
+    });
+}
+
+void WebEngineBrowser::Answered() {
+    m_unanswered = nullptr;
+}
+
+void WebEngineBrowser::OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status) {
+    ++m_watch; // a dead renderer answers nothing more
+    std::function<void()> unanswered = std::exchange(m_unanswered, nullptr);
+    if (std::exchange(m_endingHungRenderer, false)) {
+        // What the player asked for, in a fresh renderer.
+        QMetaObject::invokeMethod(this, std::move(unanswered), Qt::QueuedConnection);
+        return;
+    }
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    // A page left blank by a renderer that died is loaded again, unless it keeps dying.
+    if (m_health.RendererDied(PageHealth::Clock::now()) == PageHealth::AfterDeath::ShowNotice) {
+        ShowStoppedNotice(true);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { m_page->triggerAction(QWebEnginePage::Reload); }, Qt::QueuedConnection);
+}
+
+void WebEngineBrowser::ShowStoppedNotice(bool shown) {
+    if (!shown) {
+        if (m_stoppedNotice)
+            m_stoppedNotice->hide();
+        return;
+    }
+    if (!m_stoppedNotice) {
+        m_stoppedNotice = new QWidget(this);
+        m_stoppedNotice->setObjectName(QStringLiteral("StoppedNotice"));
+        m_stoppedNotice->setAutoFillBackground(true);
+        QPalette dark = m_stoppedNotice->palette();
+        dark.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
+        dark.setColor(QPalette::WindowText, QColor(0xcc, 0xcc, 0xcc));
+        m_stoppedNotice->setPalette(dark);
+        auto* layout = new QVBoxLayout(m_stoppedNotice);
+        auto* text = new QLabel(QStringLiteral("此页面已停止运行。"), m_stoppedNotice);
+        text->setAlignment(Qt::AlignCenter);
+        auto* reload = new QPushButton(QStringLiteral("重新载入"), m_stoppedNotice);
+        reload->setObjectName(QStringLiteral("ReloadButton"));
+        connect(reload, &QPushButton::clicked, this, &WebEngineBrowser::Refresh);
+        layout->addStretch();
+        layout->addWidget(text);
+        layout->addWidget(reload, 0, Qt::AlignCenter);
+        layout->addStretch();
+    }
+    m_stoppedNotice->setGeometry(rect());
+    m_stoppedNotice->show();
+    m_stoppedNotice->raise();
+}
+
+void WebEngineBrowser::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_stoppedNotice)
+        m_stoppedNotice->setGeometry(rect());
 }
 
 std::u16string WebEngineBrowser::LocationURL() const {
@@ -449,6 +535,7 @@ NavigationSource WebEngineBrowser::TopLevelSource(const QString& url) const {
 }
 
 void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
+    Answered(); // a renderer that reports is alive
     if (kind == QLatin1Char('N')) {
         const qsizetype blank = report.indexOf(QLatin1Char(' '));
         if (blank < 0)
@@ -476,6 +563,8 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
 void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     const QString address = AddressText(info.url());
     m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        Answered(); // a document loaded whole: its renderer is alive
     if (!m_loading && m_releasePending)
         DiscardSoon();
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {

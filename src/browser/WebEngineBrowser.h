@@ -1,9 +1,11 @@
 #pragma once
 
+#include "PageHealth.h"
 #include "PopupWindow.h"
 #include "WebBrowser.h"
 
 #include <QStringList>
+#include <QWebEnginePage>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
@@ -83,6 +85,14 @@ private:
     void DiscardSoon();
     void Discard();
     void ClosePopups();
+    // The player asked something of the page (`action`): where its renderer gives no sign of
+    // life within PageHealth::AnswerTime, the renderer is ended and the action done again in a
+    // fresh one.
+    void WatchForAnswer(std::function<void()> action);
+    void Answered();
+    void OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
+    // The notice over a page whose renderer keeps dying, with a button that loads it again.
+    void ShowStoppedNotice(bool shown);
 
     WindowOpener m_openWindow;
     std::shared_ptr<ChannelSites> m_sites;
@@ -112,8 +122,16 @@ private:
     // The top-level document is loading; a release waits for the load's end.
     bool m_loading = false;
     bool m_releasePending = false;
-    // A renderer that dies is brought back once, not again until the next navigation.
-    bool m_reloadedAfterCrash = false;
+    PageHealth m_health;
+    // The player's last action, waiting for a sign of life from the page's renderer; and
+    // whether the renderer is being ended for not giving one.
+    std::function<void()> m_unanswered;
+    int m_watch = 0;
+    bool m_endingHungRenderer = false;
+    QWidget* m_stoppedNotice = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 } // namespace browser

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+namespace browser {
+
+// What the client does about a page whose renderer misbehaves, from what it saw and when: a
+// renderer that gives no answer for a while hangs, and is ended; one that dies is brought back,
+// unless it died a moment before too (a crash loop), when the player is told instead and offered
+// to load the page again.
+class PageHealth {
+public:
+    using Clock = std::chrono::steady_clock;
+    // A page that has not answered in this long since the player asked something of it hangs.
+    static constexpr std::chrono::milliseconds AnswerTime{2000};
+    // A renderer that dies again within this long of its last death is in a crash loop.
+    static constexpr std::chrono::seconds CrashLoopTime{20};
+
+    enum class AfterDeath { Reload, ShowNotice };
+    // The page's renderer died at `now`, not ended by the client.
+    AfterDeath RendererDied(Clock::time_point now);
+
+private:
+    std::optional<Clock::time_point> m_lastDeath;
+};
+
+} // namespace browser
