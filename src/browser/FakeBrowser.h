@@ -37,6 +37,7 @@ public:
     void AllowAutoplay() override { autoplay = true; }
     void ExitFullScreen() override { calls.push_back(u"exit-fullscreen"); }
     void AllowPointerLock() override { pointerLock = true; }
+    bool ShowsDialog() const override { return dialogShown; }
 
     // The page starts a navigation to `url`: true when the window cancelled it.
     bool StartNavigation(const std::u16string& url) { return RaiseBeforeNavigate2(url); }
@@ -55,6 +56,7 @@ public:
     std::u16string location;
     bool autoplay = false;
     bool pointerLock = false;
+    bool dialogShown = false; // a dialog of the page is up
     // The top-level document's title; nothing for a document that is not HTML.
     std::optional<std::u16string> title = std::u16string();
     // The next so many navigations fail with an exception.

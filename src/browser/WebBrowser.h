@@ -83,6 +83,9 @@ public:
     // Lets the page lock the mouse to itself (pointer lock) after a user's gesture, as aiming
     // games do; refused otherwise. Esc gives it back, as in a browser.
     virtual void AllowPointerLock() = 0;
+    // Whether a dialog of the page (an alert, a confirmation, a prompt) is up over it; it takes
+    // its own Enter and Esc.
+    virtual bool ShowsDialog() const = 0;
 
     // Fired before every navigation, frames and redirects included, with the address it is about
     // to fetch; the handler may cancel it.

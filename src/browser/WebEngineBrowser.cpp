@@ -5,6 +5,7 @@
 #include "Downloads.h"
 #include "EndProcess.h"
 #include "PageChannelHost.h"
+#include "SiteTitle.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -112,12 +113,32 @@ public:
     using Reporter = std::function<void(QChar kind, const QString& url)>;
     // Answers whether a navigation to `url` may go ahead.
     using Gate = std::function<bool(const QUrl& url, bool isMainFrame)>;
+    // Shows a dialog of the page and answers it; `result` takes a prompt's text.
+    using Asker = std::function<bool(PageDialog::Kind kind, const QUrl& origin,
+                                     const QString& message, const QString& defaultText,
+                                     QString* result)>;
     BrowserPage(QWebEngineProfile* profile, QWebEngineView* view, QWidget* owner, Reporter reporter,
-                Gate gate, WindowOpener openWindow)
+                Gate gate, WindowOpener openWindow, Asker ask)
         : QWebEnginePage(profile, view), m_owner(owner), m_reporter(std::move(reporter)),
-          m_gate(std::move(gate)), m_openWindow(std::move(openWindow)) {}
+          m_gate(std::move(gate)), m_openWindow(std::move(openWindow)), m_ask(std::move(ask)) {}
 
 protected:
+    void javaScriptAlert(const QUrl& origin, const QString& message) override {
+        m_ask(PageDialog::Kind::Alert, origin, message, {}, nullptr);
+    }
+    bool javaScriptConfirm(const QUrl& origin, const QString& message) override {
+        // The engine asks before a page with a "beforeunload" handler is left, in these words.
+        static const QString leave = QCoreApplication::translate(
+            "QWebEnginePage",
+            "Are you sure you want to leave this page? Changes that you made may not be saved.");
+        return m_ask(message == leave ? PageDialog::Kind::Leave : PageDialog::Kind::Confirm,
+                     origin, message, {}, nullptr);
+    }
+    bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& defaultText,
+                          QString* result) override {
+        return m_ask(PageDialog::Kind::Prompt, origin, message, defaultText, result);
+    }
+
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
         return m_gate(url, isMainFrame);
     }
@@ -141,6 +162,7 @@ private:
     Reporter m_reporter;
     Gate m_gate;
     WindowOpener m_openWindow;
+    Asker m_ask;
 };
 
 bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments) {
@@ -239,7 +261,11 @@ BrowserPage* WebEngineBrowser::Page() {
     m_page = new BrowserPage(
         profile, m_view, this, [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
         [this](const QUrl& url, bool isMainFrame) { return AcceptNavigation(url, isMainFrame); },
-        m_openWindow);
+        m_openWindow,
+        [this](PageDialog::Kind kind, const QUrl& origin, const QString& message,
+               const QString& defaultText, QString* result) {
+            return AskDialog(kind, origin, message, defaultText, result);
+        });
     layout()->addWidget(m_view);
     m_view->setPage(m_page);
     QWebEngineSettings* settings = m_page->settings();
@@ -286,6 +312,10 @@ WebEngineBrowser::~WebEngineBrowser() {
 }
 
 void WebEngineBrowser::Navigate(const std::u16string& url) {
+    // The client takes the page elsewhere: a dialog of the page goes with it, and the page
+    // is not asked whether it may be left.
+    EndDialog();
+    m_leaving = true;
     const QString text = ToQString(url);
     if (m_blankInFlight && text != QLatin1String(BlankPage)) {
         m_queued = text;
@@ -338,6 +368,7 @@ void WebEngineBrowser::Start(const QString& text) {
 }
 
 void WebEngineBrowser::Stop() {
+    EndDialog();
     m_hasQueued = false;
     m_blankInFlight = false;
     if (m_page)
@@ -348,6 +379,8 @@ void WebEngineBrowser::Refresh() {
     if (!m_page)
         return;
     ShowStoppedNotice(false);
+    EndDialog();
+    m_leaving = false; // a page reloaded by the player may ask to stay
     m_page->triggerAction(QWebEnginePage::Reload);
     WatchForAnswer([this] { m_page->triggerAction(QWebEnginePage::Reload); });
 }
@@ -378,6 +411,7 @@ void WebEngineBrowser::Answered() {
 }
 
 void WebEngineBrowser::OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status) {
+    EndDialog();
     ++m_watch; // a dead renderer answers nothing more
     std::function<void()> unanswered = std::exchange(m_unanswered, nullptr);
     if (std::exchange(m_endingHungRenderer, false)) {
@@ -394,6 +428,36 @@ void WebEngineBrowser::OnRendererEnded(QWebEnginePage::RenderProcessTerminationS
     }
     QMetaObject::invokeMethod(
         this, [this] { m_page->triggerAction(QWebEnginePage::Reload); }, Qt::QueuedConnection);
+}
+
+bool WebEngineBrowser::AskDialog(PageDialog::Kind kind, const QUrl& origin,
+                                 const QString& message, const QString& defaultText,
+                                 QString* result) {
+    if (kind == PageDialog::Kind::Leave && m_leaving)
+        return true; // leaving the game, or the launcher's page, never asks
+    const PageHealth::Dialog decision =
+        kind == PageDialog::Kind::Leave ? PageHealth::Dialog::Show : m_health.DialogAsked();
+    if (decision == PageHealth::Dialog::AnswerAtOnce || m_dialog)
+        return false;
+    PageDialog dialog(m_view, kind, SiteTitle(origin, {}), message, defaultText,
+                      decision == PageHealth::Dialog::ShowAndOfferStop);
+    m_dialog = &dialog;
+    const bool accepted = dialog.Ask();
+    m_dialog = nullptr;
+    if (dialog.StopFurther())
+        m_health.StopDialogs();
+    if (accepted && result)
+        *result = dialog.Text();
+    return accepted;
+}
+
+void WebEngineBrowser::EndDialog() {
+    if (m_dialog)
+        m_dialog->reject();
+}
+
+bool WebEngineBrowser::ShowsDialog() const {
+    return m_dialog != nullptr;
 }
 
 void WebEngineBrowser::ShowStoppedNotice(bool shown) {
@@ -553,6 +617,8 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
             return;
         m_navigationRaised = true;
         m_completedText = url;
+        m_leaving = false;
+        m_health.PageLoaded();
         RaiseNavigateComplete2(url.toStdU16String(), TopLevelSource(url));
     } else if (kind == QLatin1Char('F')) {
         RaiseNavigateComplete2(url.toStdU16String(), {false, {}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageDialog.h"
 #include "PageHealth.h"
 #include "PopupWindow.h"
 #include "WebBrowser.h"
@@ -71,6 +72,7 @@ public:
     void AllowAutoplay() override;
     void ExitFullScreen() override;
     void AllowPointerLock() override;
+    bool ShowsDialog() const override;
 
     QWebEngineView* View();
 
@@ -93,6 +95,12 @@ private:
     void OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
     // The notice over a page whose renderer keeps dying, with a button that loads it again.
     void ShowStoppedNotice(bool shown);
+    // A dialog that the page asks for, over its view; answered at once where the player stopped
+    // the page's dialogs, or where the client is taking the page elsewhere (leaving it).
+    bool AskDialog(PageDialog::Kind kind, const QUrl& origin, const QString& message,
+                   const QString& defaultText, QString* result);
+    // Declines the dialog that is up, as the page goes.
+    void EndDialog();
 
     WindowOpener m_openWindow;
     std::shared_ptr<ChannelSites> m_sites;
@@ -129,6 +137,8 @@ private:
     int m_watch = 0;
     bool m_endingHungRenderer = false;
     QWidget* m_stoppedNotice = nullptr;
+    PageDialog* m_dialog = nullptr; // the one up now
+    bool m_leaving = false;         // the client is taking the page elsewhere
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -240,7 +240,7 @@ void TForm2::AEMessage(const MessageRecord& msg, bool& handled) {
     // it); a dialog of the page (an alert) keeps its own Esc.
     const auto* target = qobject_cast<const QWidget*>(msg.target);
     if (m_fullScreen && msg.message == msg::WM_KEYDOWN && msg.wParam == msg::VK_ESCAPE && target &&
-        target->window() == this) {
+        target->window() == this && !m_browser->ShowsDialog()) {
         m_browser->ExitFullScreen();
         handled = true;
         return;

@@ -1,7 +1,13 @@
 // Pages that go wrong, in the real engine against the demo site: a script that never returns, a
 // renderer that keeps dying. Whatever the page does, the player's own actions finish.
 #include "InProcessProgram.h"
+#include "MessageBoxes.h"
+#include "TGraphicBtn.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -54,6 +60,35 @@ class StuckPageTest : public QObject {
                                        "document.readyState"),
                         path + QStringLiteral(" complete")));
     }
+    // The dialog of the game's page that is up, or none.
+    static QDialog* GameDialog() {
+        for (auto* d : Game()->WebBrowser1()->Widget()->findChildren<QDialog*>(
+                 QStringLiteral("PageDialog")))
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+    // The player clicks a button of the game window's title bar.
+    static void ClickTitleBar(const char* button) {
+        auto* b = Game()->findChild<TGraphicButton*>(QLatin1String(button));
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+    // Does `action` with the dialog of the game's page once one is up. A page's dialog waits
+    // for its answer in an event loop of its own, where the player's input arrives, and so does
+    // this.
+    void OnDialog(std::function<void(QDialog*)> action) {
+        auto* poll = new QTimer(this);
+        m_polls.append(poll);
+        connect(poll, &QTimer::timeout, this, [poll, action = std::move(action)] {
+            if (QDialog* dialog = GameDialog()) {
+                poll->stop();
+                action(dialog);
+            }
+        });
+        poll->start(50);
+    }
+    QList<QTimer*> m_polls;
     QWidget* StoppedNotice() {
         return Game()->WebBrowser1()->Widget()->findChild<QWidget*>(
             QStringLiteral("StoppedNotice"));
@@ -64,6 +99,7 @@ private slots:
         m_site = new DemoServer(QDir(QStringLiteral(VARNEL_DEMO_DIR)), this);
         QVERIFY(m_site->Listen());
     }
+    void cleanup() { qDeleteAll(std::exchange(m_polls, {})); }
 
     // F5 on a page whose script hangs: the hung renderer is ended and the page runs afresh.
     void aHungPageRunsAfreshAfterOneRefresh() {
@@ -126,6 +162,104 @@ private slots:
             QVERIFY(StoppedNotice()->isHidden());
             QVERIFY(Answers(game, QStringLiteral("location.pathname + ' ' + document.readyState"),
                             QStringLiteral("/game/demo.html complete")));
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // A page that raises alert after alert leaves the title bar to the player: hide, restore,
+    // the mode toggle and the exit all work while a dialog is up, and the exit ends the program.
+    void aStormOfDialogsLeavesTheTitleBarToThePlayer() {
+        QElapsedTimer exiting;
+        bool hidden = false, restored = false, toggled = false, exited = false;
+        const int status = Run([&] {
+            StartGame(QStringLiteral("/game/trouble.html?alerts"));
+            OnDialog([&](QDialog*) {
+                ClickTitleBar("GraphicButton4"); // hide
+                hidden = Game()->isHidden();
+                Game()->RestoreFromTray();
+                restored = Game()->isVisible();
+                const bool maximised = Game()->MaxMode;
+                ClickTitleBar("GraphicButton2"); // the mode toggle
+                toggled = Game()->MaxMode != maximised && GameDialog();
+                AnswerNextBox(QMessageBox::Yes);
+                exiting.start();
+                ClickTitleBar("GraphicButton1"); // exit
+                exited = true;
+            });
+            QVERIFY(Waited([&] { return exited; }));
+        });
+        QCOMPARE(status, 0);
+        QVERIFY(hidden && restored && toggled);
+        QVERIFY(exited && exiting.elapsed() < 10000);
+    }
+
+    // From a page's second dialog on, the player may stop its dialogs; its further ones are
+    // answered at once (a confirmation: no) and the game goes on, until it is loaded again.
+    void aStormOfDialogsCanBeStopped() {
+        QStringList firstTexts;
+        bool offeredFirst = true, stopped = false, shownAgain = false;
+        const int status = Run([&] {
+            StartGame(QStringLiteral("/game/trouble.html?confirms"));
+            browser::WebBrowser* game = Game()->WebBrowser1();
+            OnDialog([&](QDialog* first) {
+                for (auto* label : first->findChildren<QLabel*>())
+                    firstTexts << label->text();
+                offeredFirst = first->findChild<QCheckBox*>(QStringLiteral("StopDialogs"));
+                OnDialog([&](QDialog* second) {
+                    auto* stop = second->findChild<QCheckBox*>(QStringLiteral("StopDialogs"));
+                    if (stop && stop->text() == QStringLiteral("禁止此页再显示对话框")) {
+                        stop->setChecked(true);
+                        stopped = true;
+                    }
+                    QTest::keyClick(second->focusWidget(), Qt::Key_Escape);
+                });
+                QTest::keyClick(first->focusWidget(), Qt::Key_Return);
+            });
+            QVERIFY(Answers(game, QStringLiteral("dialogs > 50 && ticks > 10"),
+                            QStringLiteral("true")));
+            QVERIFY(!GameDialog());
+            // Loaded again, the page's dialogs show again.
+            OnDialog([&](QDialog*) {
+                shownAgain = true;
+                qApp->exit(0);
+            });
+            Game()->RefreshGame();
+            QVERIFY(Waited([&] { return shownAgain; }));
+        });
+        QCOMPARE(status, 0);
+        QCOMPARE(firstTexts.value(0), m_site->Origin() + QStringLiteral(" 显示"));
+        QCOMPARE(firstTexts.value(1), QStringLiteral("第 1 次"));
+        QVERIFY(!offeredFirst);
+        QVERIFY(stopped);
+        QVERIFY(shownAgain);
+    }
+
+    // A page that asks to stay when left: F5 asks over the game; back to the servers never
+    // asks, leaves no question over the launcher, and the next game is the new one.
+    void leavingAGameThatAsksToStayNeverAsks() {
+        const int status = Run([&] {
+            StartGame(QStringLiteral("/game/trouble.html?stay"));
+            browser::WebBrowser* game = Game()->WebBrowser1();
+            ClickElement(game, QStringLiteral("title")); // the engine asks after a click only
+            Evaluate(game, QStringLiteral("window.kept = 1; 0"));
+            QString question;
+            OnDialog([&](QDialog* leave) {
+                question = leave->findChild<QLabel*>()->text();
+                QTest::keyClick(leave->focusWidget(), Qt::Key_Escape); // stay
+            });
+            Game()->RefreshGame();
+            QVERIFY(Waited([&] { return !question.isEmpty(); }));
+            QCOMPARE(question, QStringLiteral("要离开此网站吗？"));
+            QVERIFY(Waited([] { return !GameDialog(); }));
+            QCOMPARE(Quick(game, QStringLiteral("window.kept")), QStringLiteral("1"));
+
+            ClickTitleBar("GraphicButton6"); // back to the servers
+            QVERIFY(StartPageShown());
+            QVERIFY(!GameDialog());
+            QVERIFY(Launcher()->findChildren<QDialog*>().isEmpty());
+            QVERIFY(Game()->isHidden());
+            StartGame(QStringLiteral("/game/demo.html"));
             Launcher()->GraphicButton5Click();
         });
         QCOMPARE(status, 0);

@@ -702,12 +702,14 @@ private slots:
         QCOMPARE(Browser()->geometry(), Panel2()->rect());
         QVERIFY(m_browser->RequestFullScreen(true)); // asked again: nothing changes
 
-        // A dialog of the page (an alert, a confirmation) takes its own Esc and Enter.
-        QMessageBox alert(Browser());
+        // A dialog of the page (an alert, a confirmation), drawn over the page, takes its own
+        // Esc and Enter.
+        m_browser->dialogShown = true;
         for (const unsigned key : {msg::VK_ESCAPE, msg::VK_RETURN}) {
-            m_form->AEMessage({&alert, msg::WM_KEYDOWN, key, 0}, handled);
+            m_form->AEMessage({Browser(), msg::WM_KEYDOWN, key, 0}, handled);
             QVERIFY(!handled);
         }
+        m_browser->dialogShown = false;
         QVERIFY(m_browser->calls.empty());
 
         m_form->AEMessage({m_form, msg::WM_KEYDOWN, msg::VK_ESCAPE, 0}, handled);

@@ -24,4 +24,22 @@ TEST(PageHealth, ARendererThatDiesAgainSoonIsNotBroughtBack) {
         EXPECT_EQ(health.RendererDied(start + d.at), d.expected) << d.at.count() << " s";
 }
 
+// A page's dialogs: the second and later offer to stop the rest; once stopped they are answered
+// at once, until the page is loaded again.
+TEST(PageHealth, APageThatRaisesDialogAfterDialogCanBeStopped) {
+    using D = PageHealth::Dialog;
+    PageHealth health;
+    EXPECT_EQ(health.DialogAsked(), D::Show);
+    EXPECT_EQ(health.DialogAsked(), D::ShowAndOfferStop);
+    EXPECT_EQ(health.DialogAsked(), D::ShowAndOfferStop);
+    health.StopDialogs();
+    EXPECT_EQ(health.DialogAsked(), D::AnswerAtOnce);
+    EXPECT_EQ(health.DialogAsked(), D::AnswerAtOnce);
+    health.PageLoaded();
+    EXPECT_EQ(health.DialogAsked(), D::Show);
+    EXPECT_EQ(health.DialogAsked(), D::ShowAndOfferStop);
+    health.PageLoaded(); // loaded again before stopping: counted afresh
+    EXPECT_EQ(health.DialogAsked(), D::Show);
+}
+
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace browser {
+
+// A dialog that a page asks for (an alert, a confirmation, a prompt, or the question before the
+// page is left), drawn over the page's own view and modal to nothing: the window around it, its
+// title bar and buttons, stays the player's while it is up. Enter accepts, Esc declines. The
+// page's text is shown as plain text, under the name of the site that asks.
+class PageDialog : public QDialog {
+public:
+    enum class Kind { Alert, Confirm, Prompt, Leave };
+    // Over `view`, for the site `site`; `offerToStop` adds the choice to stop the page's
+    // further dialogs.
+    PageDialog(QWidget* view, Kind kind, const QString& site, const QString& message,
+               const QString& defaultText, bool offerToStop);
+
+    // Shows the dialog and waits in an event loop of its own until the player answers it, or
+    // it is declined from outside (reject(): the page goes); true when accepted.
+    bool Ask();
+    // What the player typed into a prompt.
+    QString Text() const;
+    // Whether the player chose to stop the page's further dialogs.
+    bool StopFurther() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Place();
+
+    QWidget* m_view;
+    QLineEdit* m_text = nullptr;
+    QCheckBox* m_stop = nullptr;
+};
+
+} // namespace browser
