@@ -57,7 +57,7 @@ QString Folded(const QString& name) {
 // ignored, is one of the reserved names, whatever its case.
 bool DeviceName(const QString& name) {
     static const QStringList devices = [] {
-        QStringList d{QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"),
+        QStringList d{QStringLiteral("con"), QStringLiteral("prn"),    QStringLiteral("aux"),
                       QStringLiteral("nul"), QStringLiteral("conin$"), QStringLiteral("conout$")};
         // The ports by number; Windows reads the superscript digits 1, 2 and 3 as digits too.
         QString digits = QStringLiteral("0123456789");

@@ -53,9 +53,9 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
         layout->addWidget(m_stop);
     }
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(kind == Kind::Leave ? QStringLiteral("离开")
-                                                             : QStringLiteral("确定"),
-                                         QDialogButtonBox::AcceptRole);
+    QPushButton* ok =
+        buttons->addButton(kind == Kind::Leave ? QStringLiteral("离开") : QStringLiteral("确定"),
+                           QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     if (kind != Kind::Alert)
         buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
@@ -99,9 +99,8 @@ bool PageDialog::eventFilter(QObject* watched, QEvent* event) {
 // At the top of the view, in its middle, as a browser puts its dialogs.
 void PageDialog::Place() {
     const int width = std::min(DialogWidth, std::max(0, m_view->width() - 2 * TopMargin));
-    const int height = std::min(heightForWidth(width) > 0 ? heightForWidth(width)
-                                                          : sizeHint().height(),
-                                m_view->height());
+    const int height = std::min(
+        heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height(), m_view->height());
     setGeometry((m_view->width() - width) / 2, TopMargin, width, height);
 }
 

@@ -23,9 +23,9 @@ public:
     AfterDeath RendererDied(Clock::time_point now);
 
     enum class Dialog {
-        Show,            // a dialog as any
+        Show,             // a dialog as any
         ShowAndOfferStop, // with the offer to stop the page's further dialogs
-        AnswerAtOnce,    // the player stopped them: alert returns, confirm false, prompt null
+        AnswerAtOnce,     // the player stopped them: alert returns, confirm false, prompt null
     };
     // The page asks for an alert, a confirmation or a prompt.
     Dialog DialogAsked();

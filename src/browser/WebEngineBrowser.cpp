@@ -114,9 +114,9 @@ public:
     // Answers whether a navigation to `url` may go ahead.
     using Gate = std::function<bool(const QUrl& url, bool isMainFrame)>;
     // Shows a dialog of the page and answers it; `result` takes a prompt's text.
-    using Asker = std::function<bool(PageDialog::Kind kind, const QUrl& origin,
-                                     const QString& message, const QString& defaultText,
-                                     QString* result)>;
+    using Asker =
+        std::function<bool(PageDialog::Kind kind, const QUrl& origin, const QString& message,
+                           const QString& defaultText, QString* result)>;
     BrowserPage(QWebEngineProfile* profile, QWebEngineView* view, QWidget* owner, Reporter reporter,
                 Gate gate, WindowOpener openWindow, Asker ask)
         : QWebEnginePage(profile, view), m_owner(owner), m_reporter(std::move(reporter)),
@@ -131,8 +131,8 @@ protected:
         static const QString leave = QCoreApplication::translate(
             "QWebEnginePage",
             "Are you sure you want to leave this page? Changes that you made may not be saved.");
-        return m_ask(message == leave ? PageDialog::Kind::Leave : PageDialog::Kind::Confirm,
-                     origin, message, {}, nullptr);
+        return m_ask(message == leave ? PageDialog::Kind::Leave : PageDialog::Kind::Confirm, origin,
+                     message, {}, nullptr);
     }
     bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& defaultText,
                           QString* result) override {
@@ -263,9 +263,8 @@ BrowserPage* WebEngineBrowser::Page() {
         [this](const QUrl& url, bool isMainFrame) { return AcceptNavigation(url, isMainFrame); },
         m_openWindow,
         [this](PageDialog::Kind kind, const QUrl& origin, const QString& message,
-               const QString& defaultText, QString* result) {
-            return AskDialog(kind, origin, message, defaultText, result);
-        });
+               const QString& defaultText,
+               QString* result) { return AskDialog(kind, origin, message, defaultText, result); });
     layout()->addWidget(m_view);
     m_view->setPage(m_page);
     QWebEngineSettings* settings = m_page->settings();
@@ -430,9 +429,8 @@ void WebEngineBrowser::OnRendererEnded(QWebEnginePage::RenderProcessTerminationS
         this, [this] { m_page->triggerAction(QWebEnginePage::Reload); }, Qt::QueuedConnection);
 }
 
-bool WebEngineBrowser::AskDialog(PageDialog::Kind kind, const QUrl& origin,
-                                 const QString& message, const QString& defaultText,
-                                 QString* result) {
+bool WebEngineBrowser::AskDialog(PageDialog::Kind kind, const QUrl& origin, const QString& message,
+                                 const QString& defaultText, QString* result) {
     if (kind == PageDialog::Kind::Leave && m_leaving)
         return true; // leaving the game, or the launcher's page, never asks
     const PageHealth::Dialog decision =

@@ -6,8 +6,8 @@
 #include "WebBrowser.h"
 
 #include <QStringList>
-#include <QWebEnginePage>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWidget>
 #include <memory>
 

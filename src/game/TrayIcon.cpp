@@ -1,8 +1,8 @@
 #include "TrayIcon.h"
 
 #include <QGuiApplication>
-#include <QStyleHints>
 #include <QIcon>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -33,9 +33,9 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
     // A tray that reports no double clicks reports each click once, as Trigger. One that does
     // can still miss one (the second click taken for a first by the tray's own window): two
     // single clicks within the desktop's double-click time are a double click all the same.
-    const bool second = m_lastClick.isValid() &&
-                        m_lastClick.elapsed() <=
-                            QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const bool second =
+        m_lastClick.isValid() &&
+        m_lastClick.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
     if (reason == QSystemTrayIcon::DoubleClick || !m_host.reportsDoubleClicks() || second) {
         m_lastClick.invalidate();
         emit OnDblClick();

@@ -325,8 +325,9 @@ private slots:
 } 0)"));
             ClickElement(game, QStringLiteral("slow"));
             // Its first half arrived: the engine writes it under its temporary name.
-            QVERIFY2(Waited([&] { return files() == QStringList{QStringLiteral("save.dat.download")}; }),
-                     qPrintable(files().join(u'|')));
+            QVERIFY2(
+                Waited([&] { return files() == QStringList{QStringLiteral("save.dat.download")}; }),
+                qPrintable(files().join(u'|')));
             ClickElement(game, QStringLiteral("fast"));
             QVERIFY2(Waited([&] {
                          return files() == QStringList{QStringLiteral("save (1).dat"),

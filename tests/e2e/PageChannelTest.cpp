@@ -256,9 +256,9 @@ f.id = 'inner'; f.src = '/game/untitled.html'; document.body.appendChild(f); })(
     void onlyTheStartPagesOwnHandOffGivesAnotherSiteTheChannel() {
         const int status = Run([&] {
             QVERIFY(StartPageShown());
-            const QString otherSite = QString(m_site->Origin())
-                                          .replace(QStringLiteral("127.0.0.1"),
-                                                   QStringLiteral("localhost"));
+            const QString otherSite =
+                QString(m_site->Origin())
+                    .replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
             browser::WebBrowser* page = Game()->WebBrowser1();
             const auto shows = [&](const QString& address) {
                 return Waited([&] {

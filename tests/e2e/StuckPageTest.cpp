@@ -7,10 +7,10 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <csignal>
@@ -62,8 +62,8 @@ class StuckPageTest : public QObject {
     }
     // The dialog of the game's page that is up, or none.
     static QDialog* GameDialog() {
-        for (auto* d : Game()->WebBrowser1()->Widget()->findChildren<QDialog*>(
-                 QStringLiteral("PageDialog")))
+        for (auto* d :
+             Game()->WebBrowser1()->Widget()->findChildren<QDialog*>(QStringLiteral("PageDialog")))
             if (d->isVisible())
                 return d;
         return nullptr;
@@ -109,7 +109,8 @@ private slots:
             Hang(game);
             QCOMPARE(Quick(game, QStringLiteral("1")), QStringLiteral("(no answer)"));
             Game()->RefreshGame(); // what F5 does
-            QVERIFY(Answers(game, QStringLiteral("typeof window.before + ' ' + document.readyState"),
+            QVERIFY(Answers(game,
+                            QStringLiteral("typeof window.before + ' ' + document.readyState"),
                             QStringLiteral("undefined complete")));
             Launcher()->GraphicButton5Click();
         });
@@ -145,8 +146,8 @@ private slots:
                 const qint64 pid = PageOf(game)->renderProcessPid();
                 return pid > 0 && pid != first;
             }));
-            QVERIFY(Answers(game, QStringLiteral("document.readyState"),
-                            QStringLiteral("complete")));
+            QVERIFY(
+                Answers(game, QStringLiteral("document.readyState"), QStringLiteral("complete")));
             QVERIFY(!StoppedNotice() || StoppedNotice()->isHidden());
 
             ::kill(static_cast<pid_t>(PageOf(game)->renderProcessPid()), SIGKILL);

@@ -303,13 +303,19 @@ private slots:
             << "Client://loadgame|http://g.test/" << true << start << "http://g.test/" << start;
         QTest::newRow("empty game url") << "client://loadgame|" << true << start << "" << start;
         QTest::newRow("load-game address asked for by the client")
-            << "client://loadgame|http://g.test/" << true << "" << "http://g.test/" << "";
+            << "client://loadgame|http://g.test/" << true << ""
+            << "http://g.test/"
+            << "";
         QTest::newRow("load-game address in a frame")
-            << "client://loadgame|http://g.test/" << false << "" << "http://g.test/" << "";
+            << "client://loadgame|http://g.test/" << false << ""
+            << "http://g.test/"
+            << "";
         QTest::newRow("game page A") << "http://play.test/playgame_3.html" << true << start
-                                     << "http://play.test/playgame_3.html" << "";
-        QTest::newRow("game page B in a frame") << "http://start.test/index.html?s=2" << false
-                                                << "" << "http://start.test/index.html?s=2" << "";
+                                     << "http://play.test/playgame_3.html"
+                                     << "";
+        QTest::newRow("game page B in a frame") << "http://start.test/index.html?s=2" << false << ""
+                                                << "http://start.test/index.html?s=2"
+                                                << "";
     }
     void handOff() {
         QFETCH(QString, address);

@@ -1,4 +1,5 @@
 #include "ChannelSites.h"
+
 #include "LauncherRules.h"
 
 #include <gtest/gtest.h>
@@ -97,9 +98,9 @@ TEST(ChannelSites, AVouchedGamesSiteIsAdmittedUntilAnotherGameTakesItsPlace) {
 // document raised it.
 TEST(ChannelSites, OnlyTheClientsOwnTopLevelDocumentVouchesForAHandedGame) {
     using Kind = launcher::NavigationDecision::Kind;
-    const launcher::Endpoints endpoints{u"http://start.varnel.example", u"http://links.varnel.example",
-                                        u"http://play.varnel.example/playgame_",
-                                        u"http://start.varnel.example/index"};
+    const launcher::Endpoints endpoints{
+        u"http://start.varnel.example", u"http://links.varnel.example",
+        u"http://play.varnel.example/playgame_", u"http://start.varnel.example/index"};
     constexpr char16_t start[] = u"http://start.varnel.example/portal/start.html";
     constexpr char16_t foreign[] = u"http://ads.example/banner.html";
     struct Case {
@@ -116,22 +117,19 @@ TEST(ChannelSites, OnlyTheClientsOwnTopLevelDocumentVouchesForAHandedGame) {
         // The prefix elsewhere in another site's address: that site gets nothing.
         {u"https://evil.example/?ttp://play.varnel.example/playgame_", false, u"", Kind::GamePage,
          false},
-        {u"https://evil.example/?ttp://play.varnel.example/playgame_", true, start,
-         Kind::GamePage, false},
-        {u"https://evil.example/a#ttp://play.varnel.example/playgame_", false, u"",
-         Kind::GamePage, false},
+        {u"https://evil.example/?ttp://play.varnel.example/playgame_", true, start, Kind::GamePage,
+         false},
+        {u"https://evil.example/a#ttp://play.varnel.example/playgame_", false, u"", Kind::GamePage,
+         false},
         {u"http://ttp://play.varnel.example/playgame_@evil.example/", false, u"", Kind::GamePage,
          false},
         {u"http://user@play.varnel.example/playgame_7.html", true, start, Kind::Other, false},
         // Load-game addresses.
-        {u"client://loadgame|http://s1.games.example/game.html", true, start, Kind::LoadGame,
-         true},
-        {u"client://loadgame|http://s1.games.example/game.html", false, u"", Kind::LoadGame,
-         false},
+        {u"client://loadgame|http://s1.games.example/game.html", true, start, Kind::LoadGame, true},
+        {u"client://loadgame|http://s1.games.example/game.html", false, u"", Kind::LoadGame, false},
         {u"client://loadgame|http://s1.games.example/game.html", true, foreign, Kind::LoadGame,
          false},
-        {u"client://loadgame|http://s1.games.example/game.html", true, u"", Kind::LoadGame,
-         false},
+        {u"client://loadgame|http://s1.games.example/game.html", true, u"", Kind::LoadGame, false},
         {u"client://loadgame|http://s1.games.example/game.html", true,
          u"https://start.varnel.example/portal/start.html", Kind::LoadGame, false},
         {u"http://ads.example/x?client://loadgame|http://s1.games.example/", true, start,
@@ -149,8 +147,8 @@ TEST(ChannelSites, OnlyTheClientsOwnTopLevelDocumentVouchesForAHandedGame) {
         bool admitted = false;
         if (decision.kind == Kind::GamePage || decision.kind == Kind::LoadGame) {
             const QString game = QString::fromStdU16String(decision.gameUrl);
-            sites.HandOff(game, QString::fromStdU16String(launcher::HandOffVoucher(
-                                    decision, c.topLevel, c.requester)));
+            sites.HandOff(game, QString::fromStdU16String(
+                                    launcher::HandOffVoucher(decision, c.topLevel, c.requester)));
             admitted = sites.Admits(QUrl(game));
         }
         EXPECT_EQ(admitted, c.admitted) << Std(url);

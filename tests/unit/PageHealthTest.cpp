@@ -15,8 +15,8 @@ TEST(PageHealth, ARendererThatDiesAgainSoonIsNotBroughtBack) {
         std::chrono::seconds at; // since the first death
         After expected;
     } deaths[] = {
-        {0s, After::Reload},   {5s, After::ShowNotice}, {19s, After::ShowNotice},
-        {40s, After::Reload},  {100s, After::Reload},   {101s, After::ShowNotice},
+        {0s, After::Reload},  {5s, After::ShowNotice}, {19s, After::ShowNotice},
+        {40s, After::Reload}, {100s, After::Reload},   {101s, After::ShowNotice},
     };
     PageHealth health;
     const PageHealth::Clock::time_point start{};

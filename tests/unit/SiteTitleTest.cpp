@@ -19,7 +19,8 @@ TEST(SiteTitle, TheSiteComesFirstAndThePageCannotHideIt) {
         {"https://sso.example/login", "", "https://sso.example"},
         {"https://sso.example/login", "  \n ", "https://sso.example"},
         // A page whose title pretends to be another site still shows its own first.
-        {"https://evil.example/", "https://bank.example", "https://evil.example - https://bank.example"},
+        {"https://evil.example/", "https://bank.example",
+         "https://evil.example - https://bank.example"},
         {"https://evil.example/", "a\nb\tc", "https://evil.example - a b c"},
         // The engine's title for a page without one is its address: the site says it all.
         {"https://sso.example/step2", "sso.example/step2", "https://sso.example"},
