@@ -1,6 +1,7 @@
 // Start-up of the real program beside a minimal Qt WebEngine window, in one run:
 //   - process start to the launcher shown with its first blank page complete (the baseline: a
-//     window with one QWebEngineView showing about:blank);
+//     window of the launcher's size, 1127 x 621, with one QWebEngineView showing about:blank;
+//     on software OpenGL a first frame costs in proportion to the window);
 //   - the "client://loadgame|" navigation to the game window shown (goal: under 50 ms);
 //   - the peak memory (proportional set size) summed over the process and its children, while
 //     each shows the demo start page.
@@ -98,7 +99,7 @@ int RunBaseline(int argc, char** argv, bool software) {
     DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
     site.Listen();
     QWebEngineView view;
-    view.resize(605, 365);
+    view.resize(1127, 621); // the launcher's window
     view.show();
     bool blank = false;
     QObject::connect(&view, &QWebEngineView::loadFinished, [&] { blank = true; });
