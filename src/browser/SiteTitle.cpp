@@ -11,9 +11,10 @@ QString SiteTitle(const QUrl& page, const QString& title) {
     const QString shown = title.simplified();
     // A title that only repeats the address, with its scheme or without (the engine's stand-in
     // for a page without one), adds nothing.
-    const QString address = page.toDisplayString();
-    const bool repeatsAddress =
-        shown == address || shown == address.mid(address.indexOf(QLatin1String("://")) + 3);
+    QString bare = page.toDisplayString(QUrl::RemoveScheme);
+    if (bare.startsWith(QLatin1String("//")))
+        bare.remove(0, 2);
+    const bool repeatsAddress = shown == page.toDisplayString() || shown == bare;
     if (shown.isEmpty() || repeatsAddress || site.isEmpty())
         return site.isEmpty() ? shown : site;
     return site + QStringLiteral(" - ") + shown;

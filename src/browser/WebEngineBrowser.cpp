@@ -97,6 +97,11 @@ void ReturnFreedMemory() {
 #endif
 }
 
+// An address of the client's own scheme, whatever the case of its first letter.
+bool IsClientAddress(const QString& text) {
+    return text.startsWith(QLatin1String(ClientPrefix), Qt::CaseInsensitive);
+}
+
 QString ToQString(const std::u16string& s) {
     return QString::fromStdU16String(s);
 }
@@ -322,7 +327,7 @@ void WebEngineBrowser::Navigate(const std::u16string& url) {
         return;
     }
     Start(text);
-    if (!text.startsWith(QLatin1String(ClientPrefix), Qt::CaseInsensitive))
+    if (!IsClientAddress(text))
         WatchForAnswer([this, text] { Start(text); });
 }
 
@@ -337,21 +342,16 @@ void WebEngineBrowser::Start(const QString& text) {
     m_requestedText = text;
     m_blankInFlight = text == QLatin1String(BlankPage);
     const QUrl url(text, QUrl::StrictMode);
-    if (text.startsWith(QLatin1String(ClientPrefix), Qt::CaseInsensitive)) {
-        // The client's own scheme answers every address with an empty page: one that the client
-        // asks for itself (a "jumpto" while the launcher starts) completes here and now, and
-        // nothing the engine or the page is still doing can drop it.
+    if (IsClientAddress(text)) {
+        // One that the client asks for itself (a "jumpto" while the launcher starts) completes
+        // here and now, and nothing the engine or the page is still doing can drop it.
         Page()->triggerAction(QWebEnginePage::Stop);
-        m_completedEarly = true;
-        m_navigationRaised = true;
-        m_completedText = text;
+        CompleteClientAddress(text);
         QMetaObject::invokeMethod(
             this,
             [this, text] {
-                if (m_completedText != text || m_requestedText != text)
-                    return; // another navigation came first
-                RaiseNavigateComplete2(text.toStdU16String(), TopLevelSource(text));
-                RaiseDocumentComplete();
+                if (m_completedText == text && m_requestedText == text) // nothing came first
+                    RaiseCompleted();
             },
             Qt::QueuedConnection);
     } else if (url.isValid() && !url.scheme().isEmpty()) {
@@ -380,8 +380,25 @@ void WebEngineBrowser::Refresh() {
     ShowStoppedNotice(false);
     EndDialog();
     m_leaving = false; // a page reloaded by the player may ask to stay
+    ReloadPage();
+    WatchForAnswer([this] { ReloadPage(); });
+}
+
+void WebEngineBrowser::ReloadPage() {
     m_page->triggerAction(QWebEnginePage::Reload);
-    WatchForAnswer([this] { m_page->triggerAction(QWebEnginePage::Reload); });
+}
+
+// The client's own scheme answers every address with an empty page: such an address is
+// complete as soon as it is asked for, before the engine has committed anything.
+void WebEngineBrowser::CompleteClientAddress(const QString& text) {
+    m_completedEarly = true;
+    m_navigationRaised = true;
+    m_completedText = text;
+}
+
+void WebEngineBrowser::RaiseCompleted() {
+    RaiseNavigateComplete2(m_completedText.toStdU16String(), TopLevelSource(m_completedText));
+    RaiseDocumentComplete();
 }
 
 void WebEngineBrowser::WatchForAnswer(std::function<void()> action) {
@@ -425,8 +442,7 @@ void WebEngineBrowser::OnRendererEnded(QWebEnginePage::RenderProcessTerminationS
         ShowStoppedNotice(true);
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [this] { m_page->triggerAction(QWebEnginePage::Reload); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &WebEngineBrowser::ReloadPage, Qt::QueuedConnection);
 }
 
 bool WebEngineBrowser::AskDialog(PageDialog::Kind kind, const QUrl& origin, const QString& message,
@@ -636,12 +652,8 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
         // The client's own scheme always answers at once with an empty page: such an address
         // is complete as soon as it starts loading, some tens of milliseconds sooner.
         if (address.isEmpty() && m_requestedText.startsWith(QLatin1String(ClientPrefix))) {
-            m_completedEarly = true;
-            m_navigationRaised = true;
-            m_completedText = m_requestedText;
-            RaiseNavigateComplete2(m_completedText.toStdU16String(),
-                                   TopLevelSource(m_completedText));
-            RaiseDocumentComplete();
+            CompleteClientAddress(m_requestedText);
+            RaiseCompleted();
         }
         return;
     }

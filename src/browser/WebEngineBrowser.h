@@ -81,6 +81,11 @@ private:
     void Start(const QString& url);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnPageReport(QChar kind, const QString& url);
+    void ReloadPage();
+    // Marks `text`, an address of the client's own scheme, as the completed top-level one.
+    void CompleteClientAddress(const QString& text);
+    // Raises the completed top-level navigation and its document to the handlers.
+    void RaiseCompleted();
     // The source of a top-level navigation to `url` that completed.
     NavigationSource TopLevelSource(const QString& url) const;
     bool AcceptNavigation(const QUrl& url, bool isMainFrame);

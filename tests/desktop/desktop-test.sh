@@ -251,10 +251,8 @@ if [ "$tray" = xembed ]; then
     waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" || fail "the double click did not restore"
     step "a single click on the icon does nothing, a double click brings the game back every time"
     # Twenty rounds in a row, the clicks coming as a hand's may: on either middle pixel, the
-    # moment the icon's balloon is up or after the pointer rested on the icon (its tip shown),
-    # once after a single click.
-    # Most rounds rest the pointer on the icon first, 0.2 to 0.6 s as a hand does, or long
-    # enough for its tip to show.
+    # moment the icon's balloon is up, or after the pointer glided there and rested 0.2 to 0.6 s
+    # or long enough for the icon's tip to show; once after a single click.
     for round in $(seq 20); do
         xdotool mousemove $((x + 300)) $((y + 200)) click 1
         sleep 0.3

@@ -89,8 +89,8 @@ void DemoServer::Answer(QTcpSocket* socket) {
     const QUrlQuery query(QUrl(QString::fromUtf8(requestLine.value(1))));
     const int delay = std::max(query.queryItemValue("delay").toInt(), m_heldBack.value(path));
     const int slow = query.queryItemValue("slow").toInt();
-    const qsizetype now =
-        slow > 0 ? reply.size() - (reply.size() - reply.indexOf("\r\n\r\n") - 4) / 2 : reply.size();
+    const qsizetype bodySent = method != "HEAD" ? body.size() : 0;
+    const qsizetype now = slow > 0 ? reply.size() - bodySent / 2 : reply.size();
     const auto send = [socket, reply, now, slow] {
         socket->write(reply.left(now));
         if (now < reply.size())
