@@ -5,7 +5,7 @@
 // values read back.
 #include "DemoServer.h"
 #include "ProcessMeasure.h"
-#include "Startup.h"
+#include "ProgramOptions.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>

@@ -4,15 +4,14 @@
 #include "MicroGameForm.h"
 #include "MicroShowCloseTipForm.h"
 #include "ProcessSetup.h"
+#include "ShortcutInstaller.h"
 #include "TApplication.h"
 #include "VarnelConfig.h"
-#include "WebEngineBrowser.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QUrl>
-#include <QWebEngineProfile>
 #include <exception>
 #include <utility>
 
@@ -25,24 +24,16 @@ std::shared_ptr<browser::ChannelSites> OwnChannelSites(const launcher::Endpoints
     return std::make_shared<browser::ChannelSites>(addresses);
 }
 
-StartupOptions ProgramOptions(launcher::Endpoints endpoints) {
-    // Windows that pages open go to the user's default web browser.
-    const auto engine = [sites =
-                             OwnChannelSites(endpoints)](QWidget* parent) -> browser::WebBrowser* {
-        return new browser::WebEngineBrowser(
-            parent, [](const QUrl& url) { QDesktopServices::openUrl(url); }, sites);
-    };
+StartupOptions DesktopOptions(launcher::Endpoints endpoints, browser::BrowserFactory makeBrowser) {
     StartupOptions options;
     options.launcher.endpoints = std::move(endpoints);
     options.launcher.channelId = config::ChannelId;
-    options.launcher.makeBrowser = engine;
+    options.launcher.makeBrowser = makeBrowser;
     options.launcher.openUrl = [](const std::u16string& url) {
         QDesktopServices::openUrl(QUrl(QString::fromStdU16String(url)));
     };
-    // The engine's own cache stands for the system's URL cache here; cookies stay.
-    options.launcher.clearUrlCache = [] { browser::SharedProfile()->clearHttpCache(); };
     options.launcher.shortcutShell = desktop::SystemShortcutShell();
-    options.game.makeBrowser = engine;
+    options.game.makeBrowser = std::move(makeBrowser);
     options.game.workArea = QGuiApplication::primaryScreen()->availableGeometry().size();
     return options;
 }

@@ -23,9 +23,10 @@ struct StartupOptions {
 // `endpoints`, to which the game's own site is added when a game starts.
 std::shared_ptr<browser::ChannelSites> OwnChannelSites(const launcher::Endpoints& endpoints);
 
-// The launcher's settings for the real program, fetching its pages from `endpoints`: the
-// engine's browser, the user's default web browser for links, the engine's cache for the purge.
-StartupOptions ProgramOptions(launcher::Endpoints endpoints = launcher::DefaultEndpoints());
+// The settings of the program on this desktop, with browsers made by `makeBrowser`: the build's
+// channel, links in the user's default web browser, the desktop shortcut, the primary screen's
+// work area. Emptying the browser's cache is left to the caller.
+StartupOptions DesktopOptions(launcher::Endpoints endpoints, browser::BrowserFactory makeBrowser);
 
 // Creates the three windows in order, shows the launcher and runs the message loop. Returns the
 // exit status, 0 on every way out.

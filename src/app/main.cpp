@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "ProcessSetup.h"
+#include "ProgramOptions.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "WebEngineBrowser.h"

@@ -55,6 +55,8 @@ FrameDragger::FrameDragger(QWidget* window, HitTest hitTest)
     : QObject(window), m_window(window), m_hitTest(std::move(hitTest)) {
     m_window->setMouseTracking(true);
     m_window->installEventFilter(this);
+    // Where the system sizes the window from its own hit test, no press on a band reaches it.
+    AnswerSystemHitTest(m_window, m_hitTest);
 }
 
 void FrameDragger::ArmMove(QPoint screenPos) {

@@ -72,3 +72,7 @@ bool StartWindowMove(QWindow* window, QPoint screenPos) {
     xcb_flush(c);
     return true;
 }
+
+bool AnswerSystemHitTest(QWidget*, SizingHitTest) {
+    return false;
+}

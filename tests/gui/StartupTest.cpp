@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <csignal>
 #include <stdexcept>
+#ifndef Q_OS_WIN
 #include <sys/types.h>
+#endif
 
 namespace {
 
@@ -126,6 +128,7 @@ private slots:
         QVERIFY(!late.Connect(LauncherBridgePort));
     }
 
+#ifndef Q_OS_WIN // Windows asks the windows themselves to close instead of signalling
     // A session that ends, or Ctrl+C: the program ends as its close button ends it, both
     // bridge servers stopped.
     void endRequestFromOutsideStopsBothServersAndReturnsZero() {
@@ -185,6 +188,8 @@ private slots:
             QCOMPARE(host.readAll().trimmed(), QByteArray("ending"));
         }
     }
+
+#endif
 
     // The windows speak Chinese, and so do the boxes' standard buttons, whatever the system's
     // language (this test runs under LANG=C and again under zh_CN).
