@@ -246,6 +246,30 @@ private slots:
         StartProgram();
     }
 
+    // What the screen showed when a step failed, and the windows from top to bottom.
+    void cleanup() {
+        if (!QTest::currentTestFailed())
+            return;
+        Save(QStringLiteral("failed-%1").arg(QLatin1String(QTest::currentTestFunction())),
+             QGuiApplication::primaryScreen()->geometry());
+        QStringList order;
+        for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(w))
+                continue;
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            wchar_t text[128] = {};
+            GetWindowTextW(w, text, 128);
+            order << QStringLiteral("'%1' pid %2 %3")
+                         .arg(QString::fromWCharArray(text))
+                         .arg(pid)
+                         .arg(w == GetForegroundWindow() ? QStringLiteral("(foreground)")
+                                                         : QString());
+        }
+        qWarning("program pid %lld, windows from the top: %s", m_program->processId(),
+                 qPrintable(order.join(QStringLiteral("; "))));
+    }
+
     void cleanupTestCase() {
         if (m_program && m_program->state() != QProcess::NotRunning) {
             m_program->kill();
@@ -347,7 +371,8 @@ private slots:
     void exitAnsweredYesEndsWithStatusZero() {
         QVERIFY(m_game.handle);
         AskToExit(m_game);
-        QVERIFY(m_program->waitForFinished(15000));
+        // It may have ended already, while the key was being let go.
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->state(), QProcess::NotRunning, 15000);
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_program->exitCode(), 0);
     }
