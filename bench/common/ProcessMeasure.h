@@ -40,8 +40,17 @@ inline double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Proportional set size of a process and all its descendants, in KiB.
-inline long long TreePssKib(qint64 root) {
+// What a process and all its descendants hold: memory in KiB (proportional set size, and the
+// private pages, clean and dirty), open descriptors and threads.
+struct TreeUsage {
+    long long pssKib = 0;
+    long long privateKib = 0;
+    long long descriptors = 0;
+    long long threads = 0;
+    int processes = 0;
+};
+
+inline TreeUsage UsageOfTree(qint64 root) {
     std::map<qint64, qint64> parents;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
@@ -55,7 +64,19 @@ inline long long TreePssKib(qint64 root) {
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
         parents[pid] = fields.value(1).toLongLong();
     }
-    long long total = 0;
+    // The number after `key` at the start of a line of `file`.
+    const auto field = [](const QByteArray& file, const char* key) {
+        long long sum = 0;
+        for (const QByteArray& line : file.split('\n'))
+            if (line.startsWith(key))
+                sum += line.mid(static_cast<int>(qstrlen(key)))
+                           .trimmed()
+                           .split(' ')
+                           .value(0)
+                           .toLongLong();
+        return sum;
+    };
+    TreeUsage usage;
     for (const auto& [pid, parent] : parents) {
         qint64 p = pid;
         while (p > 1 && p != root)
@@ -65,11 +86,23 @@ inline long long TreePssKib(qint64 root) {
         QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray& line : rollup.readAll().split('\n'))
-            if (line.startsWith("Pss:"))
-                total += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+        const QByteArray memory = rollup.readAll();
+        usage.pssKib += field(memory, "Pss:");
+        usage.privateKib += field(memory, "Private_Clean:") + field(memory, "Private_Dirty:");
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly))
+            usage.threads += field(status.readAll(), "Threads:");
+        usage.descriptors += QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
+                                 .size();
+        ++usage.processes;
     }
-    return total;
+    return usage;
+}
+
+// Proportional set size of a process and all its descendants, in KiB.
+inline long long TreePssKib(qint64 root) {
+    return UsageOfTree(root).pssKib;
 }
 
 // What one run of a child process printed, and the peak PSS of its process tree (KiB) while it

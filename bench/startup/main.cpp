@@ -62,10 +62,13 @@ private:
 int RunProgram(int argc, char** argv) {
     browser::PrepareEngine(argc, argv);
     TApplication app(argc, argv);
+    Report("app", MonotonicNs());
     DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
     site.Listen();
     StartupOptions options = bench::DemoSiteOptions(site);
     options.launcher.surface = PrepareLauncherSurface();
+    // The first turn of the event loop: the windows are built and the launcher shown.
+    QTimer::singleShot(0, [] { Report("loop", MonotonicNs()); });
     const std::u16string origin = site.Origin().toStdU16String();
     LauncherBridgePort = 0; // any free port
     GameBridgePort = 0;
@@ -95,12 +98,14 @@ int RunProgram(int argc, char** argv) {
 int RunBaseline(int argc, char** argv, bool software) {
     bench::PrepareBareEngine(software);
     QApplication app(argc, argv);
+    Report("app", MonotonicNs());
     browser::ChooseEngineFlags(); // the engine's flags as the program sets them
     DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
     site.Listen();
     QWebEngineView view;
     view.resize(1127, 621); // the launcher's window
     view.show();
+    QTimer::singleShot(0, [] { Report("loop", MonotonicNs()); });
     bool blank = false;
     QObject::connect(&view, &QWebEngineView::loadFinished, [&] { blank = true; });
     view.load(QUrl(QStringLiteral("about:blank")));
@@ -116,6 +121,8 @@ int RunBaseline(int argc, char** argv, bool software) {
 }
 
 struct Run {
+    double appMs = 0;  // to the application object made
+    double loopMs = 0; // to the event loop's first turn, the window shown
     double startupMs = 0;
     double handoffMs = 0;
     double peakMib = 0;
@@ -127,8 +134,13 @@ Run Measure(const char* mode, const QString& self) {
     Run run;
     for (const QByteArray& line : child.output.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
+        const double sinceSpawn = double(parts.value(1).toLongLong() - spawned) / 1e6;
+        if (parts.value(0) == "app")
+            run.appMs = sinceSpawn;
+        if (parts.value(0) == "loop")
+            run.loopMs = sinceSpawn;
         if (parts.value(0) == "blank")
-            run.startupMs = double(parts.value(1).toLongLong() - spawned) / 1e6;
+            run.startupMs = sinceSpawn;
         if (parts.value(0) == "handoff")
             run.handoffMs = double(parts.value(1).toLongLong()) / 1e6;
     }
@@ -162,22 +174,33 @@ int main(int argc, char** argv) {
             values.push_back(r.*field);
         return bench::Median(values);
     };
+    // The median of the ratios within the rounds, and their range.
     const auto ratio = [&](int mode, double Run::*field) {
         std::vector<double> values;
         for (int i = 0; i < rounds; ++i)
             values.push_back(runs[0][i].*field / runs[mode][i].*field);
-        return bench::Median(values);
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        return QStringLiteral("%1 (%2-%3)")
+            .arg(bench::Median(values), 0, 'f', 2)
+            .arg(*low, 0, 'f', 2)
+            .arg(*high, 0, 'f', 2)
+            .toUtf8();
     };
+    const struct {
+        const char* name;
+        double Run::*field;
+        const char* unit;
+    } rows[] = {{"start to the application object made", &Run::appMs, "ms"},
+                {"start to the window shown, its loop running", &Run::loopMs, "ms"},
+                {"start to first blank page shown", &Run::startupMs, "ms"},
+                {"peak memory (PSS, process tree)", &Run::peakMib, "MiB"}};
     for (int mode : {1, 2}) {
-        std::printf("%-44s %10s %10s %7s\n",
+        std::printf("%-44s %10s %10s  %s\n",
                     mode == 1 ? "" : "beside a baseline drawing in software", "program", "baseline",
-                    "ratio");
-        std::printf("%-44s %8.0fms %8.0fms %7.2f\n", "start to first blank page shown",
-                    column(0, &Run::startupMs), column(mode, &Run::startupMs),
-                    ratio(mode, &Run::startupMs));
-        std::printf("%-44s %7.0fMiB %7.0fMiB %7.2f\n", "peak memory (PSS, process tree)",
-                    column(0, &Run::peakMib), column(mode, &Run::peakMib),
-                    ratio(mode, &Run::peakMib));
+                    "ratio (range)");
+        for (const auto& row : rows)
+            std::printf("%-44s %7.0f%-3s %7.0f%-3s  %s\n", row.name, column(0, row.field), row.unit,
+                        column(mode, row.field), row.unit, ratio(mode, row.field).constData());
     }
     std::printf("%-44s %8.1fms %10s %7s\n", "load-game navigation to game window shown",
                 column(0, &Run::handoffMs), "-", "-");
