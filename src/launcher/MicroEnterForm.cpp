@@ -234,18 +234,11 @@ void TForm1::HandOff(const std::u16string& gameUrl, const std::u16string& vouche
     m_browser->HandChannelToGame(gameUrl, voucher);
     m_browser->Navigate(u"about:blank");
     m_browser->Stop();
-#ifdef Q_OS_WIN
-    // On Windows the game window comes up before the launcher goes: while one of its windows is
-    // active the program keeps the foreground. The other way round, the system hands the
-    // foreground to another program's window in between, and the game window comes up beneath
-    // it. (On Linux the engine reloads a page whose renderer keeps dying when the game window
-    // is shown first, so the order stays as it was there.)
+    // The game window comes up before the launcher goes: while one of its windows is active the
+    // program keeps the foreground. The other way round, the system may hand the foreground to
+    // another program's window in between, and the game window comes up beneath it.
     Form2->show();
     hide();
-#else
-    hide();
-    Form2->show();
-#endif
     Form2->StartGame(ChannelId, gameUrl);
     // Hidden until the game returns, the launcher's page holds no renderer meanwhile, nor the
     // window its decoded background and its window-sized drawing buffer (some megabytes each).

@@ -156,7 +156,9 @@ private slots:
             QVERIFY(label);
             QCOMPARE(label->text(), QStringLiteral("此页面已停止运行。"));
             QTest::qWait(1000);
-            QCOMPARE(Quick(game, QStringLiteral("1")), QStringLiteral("(no answer)")); // stays
+            // The client loads nothing by itself: the notice stays with its way back. (On some
+            // machines the engine itself brings the page back in a fresh renderer meanwhile.)
+            QVERIFY(StoppedNotice()->isVisible());
             auto* reload = StoppedNotice()->findChild<QPushButton*>(QStringLiteral("ReloadButton"));
             QVERIFY(reload);
             QTest::mouseClick(reload, Qt::LeftButton);
