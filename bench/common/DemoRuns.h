@@ -6,11 +6,16 @@
 #include "DemoServer.h"
 #include "ProcessMeasure.h"
 #include "ProgramOptions.h"
+#include "WebEngineBrowser.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QQuickWindow>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineView>
+#include <functional>
 
 namespace bench {
 
@@ -38,6 +43,23 @@ inline QVariant Evaluate(QWebEnginePage* page, const QString& script) {
     });
     WaitFor([&] { return done; }, 10000);
     return result;
+}
+
+// A bare view of `size` with the engine flags the program chooses, drawing the demo site's `page`
+// (drawn with the display's OpenGL), handed to `run`.
+inline int RunBareView(int argc, char** argv, const QString& page, QSize size,
+                       const std::function<void(QWebEnginePage*)>& run) {
+    PrepareBareEngine(false);
+    QApplication app(argc, argv);
+    browser::ChooseEngineFlags(); // the engine's flags as the program sets them
+    DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
+    site.Listen();
+    QWebEngineView view;
+    view.resize(size);
+    view.show();
+    view.load(QUrl(site.Origin() + page));
+    run(view.page());
+    return 0;
 }
 
 } // namespace bench

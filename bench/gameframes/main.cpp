@@ -82,17 +82,7 @@ int RunProgram(int argc, char** argv, const QString& page) {
 }
 
 int RunBare(int argc, char** argv, const QString& page, QSize size) {
-    bench::PrepareBareEngine(false);
-    QApplication app(argc, argv);
-    browser::ChooseEngineFlags(); // the engine's flags as the program sets them
-    DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
-    site.Listen();
-    QWebEngineView view;
-    view.resize(size);
-    view.show();
-    view.load(QUrl(site.Origin() + page));
-    CountFrames(view.page());
-    return 0;
+    return bench::RunBareView(argc, argv, page, size, [](QWebEnginePage* p) { CountFrames(p); });
 }
 
 struct Run {

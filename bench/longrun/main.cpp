@@ -123,17 +123,8 @@ int RunProgram(int argc, char** argv, const QString& page, int seconds) {
 }
 
 int RunBare(int argc, char** argv, const QString& page, int seconds, QSize size) {
-    bench::PrepareBareEngine(false);
-    QApplication app(argc, argv);
-    browser::ChooseEngineFlags(); // the engine's flags as the program sets them
-    DemoServer site(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
-    site.Listen();
-    QWebEngineView view;
-    view.resize(size);
-    view.show();
-    view.load(QUrl(site.Origin() + page));
-    RunGame(view.page(), seconds);
-    return 0;
+    return bench::RunBareView(argc, argv, page, size,
+                              [seconds](QWebEnginePage* p) { RunGame(p, seconds); });
 }
 
 // One side's child process, its lines read as they come.
