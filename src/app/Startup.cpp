@@ -79,6 +79,11 @@ int RunApplication(TApplication& app, StartupOptions options) {
             game->StopBridgeServer();
             launcher->GraphicButton5Click();
         });
+        // What the launcher's first page does not need waits until it is there.
+        QObject::connect(launcher, &TForm1::Started, &app, [&app, game] {
+            app.UseThemeIcon();
+            game->TrayIcon1.Prepare();
+        });
         launcher->show();
     } catch (const std::exception& e) {
         return failed(QString::fromLocal8Bit(e.what()));

@@ -100,8 +100,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Varnel"));
     // The desktop matches the windows to the menu entry by this name and shows its icon.
     setDesktopFileName(QString::fromLatin1(config::AppId));
-    setWindowIcon(QIcon::fromTheme(QString::fromLatin1(config::AppId),
-                                   QIcon(QStringLiteral(":/varnel.png"))));
+    setWindowIcon(QIcon(QStringLiteral(":/varnel.png")));
     setQuitOnLastWindowClosed(false);
     // The layouts ask for Tahoma; where it is missing, a face of the same narrow measure. The
     // game window's title asks for a light Chinese face; where it is missing, the same.
@@ -124,6 +123,12 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 // process ends the normal way.
 void TApplication::EndProcess() {
     exit(0);
+}
+
+void TApplication::UseThemeIcon() {
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(config::AppId));
+    if (!themed.availableSizes().isEmpty())
+        setWindowIcon(themed);
 }
 
 void TApplication::SetMainForm(QWidget* form) {

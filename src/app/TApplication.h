@@ -16,6 +16,12 @@ public:
     bool IsDestroying() const override { return m_destroying; }
     void EndProcess() override;
 
+    // The icon theme's picture of the program as the windows' icon, where the theme has one
+    // (the installed icons at every size, or the desktop's own version). Until then, and
+    // where it has none, the windows show the picture built into the program: looking through
+    // the theme's folders costs the first window some milliseconds.
+    void UseThemeIcon();
+
     // The toolkit's exception message box.
     void ShowException(const QString& message);
 

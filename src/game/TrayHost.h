@@ -19,6 +19,10 @@ struct TrayHost {
     // Shows a balloon's title and text, as plain text, through the desktop's notification
     // service; false where there is none.
     std::function<bool(const QString& title, const QString& text, bridge::BalloonIcon icon)> notify;
+    // Learns ahead of the first balloon what `notify` needs (whether a notification service
+    // is there, and whether it reads markup), without waiting for the answer; none: nothing
+    // to learn.
+    std::function<void()> prepare;
 };
 
 // The desktop the program runs on.

@@ -2,7 +2,6 @@
 #include "DesktopNotifications.h"
 #include "TrayHost.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QSystemTrayIcon>
@@ -28,9 +27,9 @@ TrayHost SystemTrayHost() {
     };
     host.reportsDoubleClicks = [statusNotifierItem] { return !statusNotifierItem(); };
     host.balloonsAreNotifications = statusNotifierItem;
-    // Learns of the notification service from the start, so that the first balloon finds it.
-    if (QCoreApplication::instance())
-        DesktopNotifications::Instance();
+    // Connecting to the session bus waits for it, and where there is none for its failed
+    // start: left until the program asks, once its first window is up.
+    host.prepare = [] { DesktopNotifications::Instance(); };
     host.notify = [](const QString& title, const QString& text, bridge::BalloonIcon icon) {
         return DesktopNotifications::Instance().Send(title, text, icon);
     };

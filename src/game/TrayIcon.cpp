@@ -21,10 +21,17 @@ QSystemTrayIcon::MessageIcon MessageIconOf(bridge::BalloonIcon icon) {
 }
 } // namespace
 
-TrayIcon::TrayIcon(TrayHost host, QObject* parent)
-    : QObject(parent), m_host(std::move(host)),
-      m_tray(new QSystemTrayIcon(QIcon(QStringLiteral(":/varnel.png")), this)) {
-    connect(m_tray, &QSystemTrayIcon::activated, this, &TrayIcon::Activated);
+TrayIcon::TrayIcon(TrayHost host, QObject* parent) : QObject(parent), m_host(std::move(host)) {}
+
+// The system's icon comes with the first thing that needs it: making one asks the desktop
+// over D-Bus which tray it has, which the window that owns the icon need not wait for.
+QSystemTrayIcon* TrayIcon::Tray() {
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/varnel.png")), this);
+        m_tray->setToolTip(m_hint);
+        connect(m_tray, &QSystemTrayIcon::activated, this, &TrayIcon::Activated);
+    }
+    return m_tray;
 }
 
 void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
@@ -45,24 +52,35 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void TrayIcon::SetHint(const QString& hint) {
-    m_tray->setToolTip(hint);
+    m_hint = hint;
+    if (m_tray)
+        m_tray->setToolTip(hint);
 }
 
 QString TrayIcon::Hint() const {
-    return m_tray->toolTip();
+    return m_hint;
 }
 
 void TrayIcon::SetVisible(bool visible) {
-    m_tray->setVisible(visible);
+    if (visible)
+        Prepare();
+    if (m_tray || visible)
+        Tray()->setVisible(visible);
+}
+
+void TrayIcon::Prepare() {
+    Tray();
+    if (m_host.prepare)
+        m_host.prepare();
 }
 
 bool TrayIcon::Visible() const {
-    return m_tray->isVisible();
+    return m_tray && m_tray->isVisible();
 }
 
 void TrayIcon::ShowBalloonHint() {
     // A hidden icon has nowhere to show a balloon.
-    if (!m_tray->isVisible())
+    if (!Visible())
         return;
     if (!m_host.available() || m_host.balloonsAreNotifications()) {
         if (m_host.notify(m_title, m_text, m_icon))

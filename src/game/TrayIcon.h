@@ -17,6 +17,9 @@ public:
     explicit TrayIcon(TrayHost host = SystemTrayHost(), QObject* parent = nullptr);
 
     void SetVisible(bool visible);
+    // Makes the system's icon and learns what the balloons need of the desktop, ahead of the
+    // first time the icon shows (which does both if they are not done).
+    void Prepare();
     bool Visible() const;
     // Whether the desktop has a tray to show the icon in.
     bool Available() const { return m_host.available(); }
@@ -42,9 +45,11 @@ signals:
 
 private:
     void Activated(QSystemTrayIcon::ActivationReason reason);
+    QSystemTrayIcon* Tray();
 
     TrayHost m_host;
-    QSystemTrayIcon* m_tray;
+    QSystemTrayIcon* m_tray = nullptr;
+    QString m_hint;
     QString m_title;
     QString m_text;
     bridge::BalloonIcon m_icon = bridge::BalloonIcon::None;

@@ -11,6 +11,7 @@
 
 #include <QBackingStore>
 #include <ctime>
+#include <utility>
 
 std::int32_t ChannelId = 0;
 bool FirstBlankPending = false;
@@ -207,6 +208,8 @@ void TForm1::WebBrowser1NavigateComplete2(const std::u16string& url,
         FirstBlankPending = false;
         return;
     }
+    if (!std::exchange(m_started, true))
+        emit Started();
     if (decision.kind == Kind::LoadGame || decision.kind == Kind::GamePage)
         HandOff(decision.gameUrl,
                 launcher::HandOffVoucher(decision, source.topLevel, source.requester));

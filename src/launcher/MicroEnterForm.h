@@ -79,6 +79,12 @@ public:
     // so that the game window alone loads it. True cancels the launcher's own navigation.
     bool WebBrowser1BeforeNavigate2(const std::u16string& url);
 
+signals:
+    // Once, when the browser first completes a navigation other than its first blank page (the
+    // start page, whichever of the two the engine completes first, or the blank again without
+    // a channel): start-up leaves to this moment what the launcher's first page does not need.
+    void Started();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -98,4 +104,5 @@ private:
     browser::WebBrowser* m_browser;
     launcher::CacheBuster m_random;
     bridge::BridgeServer m_server;
+    bool m_started = false; // Started() sent
 };

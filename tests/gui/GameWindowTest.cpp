@@ -50,8 +50,10 @@ class GameWindowTest : public QObject {
         return m_form->findChild<T*>(QLatin1String(name));
     }
     QWidget* Browser() { return m_browser->Widget(); }
-    // The tray icon reports an activation, as the tray host makes it do.
+    // The tray icon (made, as a game's start makes it) reports an activation, as the tray host
+    // makes it do.
     void ActivateTray(QSystemTrayIcon::ActivationReason reason) {
+        m_form->TrayIcon1.Prepare();
         auto* tray = m_form->TrayIcon1.findChild<QSystemTrayIcon*>();
         QVERIFY(tray);
         emit tray->activated(reason);
@@ -273,6 +275,29 @@ private slots:
         QVERIFY(m_form->IdTCPServer1().Active());
         QCOMPARE(QString::fromStdU16String(m_browser->calls.at(0)),
                  QStringLiteral("navigate:") + url);
+    }
+
+    // The window asks the desktop nothing of its tray while it is built (the launcher's first
+    // page would wait for it); the icon, with its tip, comes when asked for.
+    void trayIconIsMadeWhenFirstNeeded() {
+        int prepared = 0;
+        TrayHost host = SystemTrayHost();
+        host.prepare = [&] { ++prepared; };
+        TrayIcon icon(host);
+        icon.SetHint(QStringLiteral("Varnel 游戏"));
+        icon.SetVisible(false);
+        QCOMPARE(icon.findChild<QSystemTrayIcon*>(), nullptr);
+        QVERIFY(!icon.Visible());
+        QCOMPARE(prepared, 0);
+        icon.Prepare();
+        auto* tray = icon.findChild<QSystemTrayIcon*>();
+        QVERIFY(tray);
+        QCOMPARE(tray->toolTip(), QStringLiteral("Varnel 游戏"));
+        QCOMPARE(prepared, 1);
+        icon.SetVisible(true);
+        QCOMPARE(icon.findChildren<QSystemTrayIcon*>().size(), 1);
+        QVERIFY(icon.Visible());
+        QCOMPARE(prepared, 2); // asking again costs nothing where it has been asked
     }
 
     void secondStartKeepsTheBridgeAsItIs() {

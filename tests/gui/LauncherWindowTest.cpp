@@ -276,6 +276,29 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("about:blank"));
     }
 
+    // What start-up leaves for later comes once the launcher has a page beyond its first blank
+    // one, whichever of the two the engine completes first.
+    void startedOnceWithTheFirstPageBeyondTheBlank_data() {
+        QTest::addColumn<bool>("blankFirst");
+        QTest::newRow("blank, then the start page") << true;
+        QTest::newRow("the start page, then the blank") << false;
+    }
+    void startedOnceWithTheFirstPageBeyondTheBlank() {
+        QFETCH(bool, blankFirst);
+        Build(1402);
+        m_form->FormCreate();
+        QSignalSpy started(m_form, &TForm1::Started);
+        if (blankFirst) {
+            m_browser->CompleteNavigation(u"about:blank");
+            QCOMPARE(started.size(), 0);
+        }
+        m_browser->CompleteNavigation(u"http://start.test/portal/start.html");
+        QCOMPARE(started.size(), 1);
+        m_browser->CompleteNavigation(u"about:blank");
+        m_browser->CompleteNavigation(u"http://start.test/news.html");
+        QCOMPARE(started.size(), 1);
+    }
+
     void scriptsWaitForABlankPageAfterTheStartPage() {
         Build(1402);
         m_form->FormCreate();

@@ -8,8 +8,12 @@
 #include "TApplication.h"
 #include "TGraphicBtn.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -63,6 +67,51 @@ private slots:
         QCOMPARE(RunApplication(App(), FakeOptions()), 0);
         QVERIFY(checked);
         QVERIFY(App().IsDestroying());
+    }
+
+    // The windows start with the picture built in; the icon theme's, where the theme has one,
+    // once the launcher has its first page.
+    void themeIconComesOnceTheLauncherHasItsFirstPage() {
+        QTemporaryDir themes;
+        const QDir theme(themes.filePath(QStringLiteral("varnel-test")));
+        for (const int size : {16, 64}) {
+            const QString folder = QStringLiteral("%1x%1/apps").arg(size);
+            QVERIFY(theme.mkpath(folder));
+            QImage picture(size, size, QImage::Format_ARGB32);
+            picture.fill(Qt::red);
+            QVERIFY(
+                picture.save(theme.filePath(folder + QStringLiteral("/org.varnel.Varnel.png"))));
+        }
+        QFile index(theme.filePath(QStringLiteral("index.theme")));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=varnel-test\nDirectories=16x16/apps,64x64/apps\n\n"
+                    "[16x16/apps]\nSize=16\nType=Fixed\n\n[64x64/apps]\nSize=64\nType=Fixed\n");
+        index.close();
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QStringLiteral("varnel-test"));
+
+        QList<QSize> atStart, atBlank, atStartPage;
+        QTimer::singleShot(0, [&] {
+            auto* browser =
+                static_cast<browser::FakeBrowser*>(static_cast<TForm1*>(Form1)->WebBrowser1());
+            atStart = Form1->windowIcon().availableSizes();
+            browser->CompleteNavigation(u"about:blank");
+            atBlank = Form1->windowIcon().availableSizes();
+            browser->CompleteNavigation(u"http://start.test/portal/start.html");
+            atStartPage = Form1->windowIcon().availableSizes();
+            auto* close = Form1->findChild<TGraphicButton*>(QStringLiteral("GraphicButton5"));
+            QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(15, 16));
+        });
+        QCOMPARE(RunApplication(App(), FakeOptions()), 0);
+        QIcon::setThemeSearchPaths(searchPaths);
+        QIcon::setThemeName(themeName);
+        App().setWindowIcon(QIcon(QStringLiteral(":/varnel.png")));
+        QCOMPARE(atStart, QList<QSize>{QSize(48, 48)});
+        QCOMPARE(atBlank, atStart);
+        QCOMPARE(atStartPage.size(), 2);
+        QVERIFY(atStartPage.contains(QSize(16, 16)) && atStartPage.contains(QSize(64, 64)));
     }
 
     void countdownWindowsCloseButtonEndsWithStatusZero() {
