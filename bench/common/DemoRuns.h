@@ -46,9 +46,12 @@ inline QVariant Evaluate(QWebEnginePage* page, const QString& script) {
 }
 
 // A bare view of `size` with the engine flags the program chooses, drawing the demo site's `page`
-// (drawn with the display's OpenGL), handed to `run`.
-inline int RunBareView(int argc, char** argv, const QString& page, QSize size,
-                       const std::function<void(QWebEnginePage*)>& run) {
+// (drawn with the display's OpenGL), handed to `run`; `beforeLoad`, where given, readies the page
+// before its first document comes.
+inline int
+RunBareView(int argc, char** argv, const QString& page, QSize size,
+            const std::function<void(QWebEnginePage*)>& run,
+            const std::function<void(QWebEnginePage*, const QString& origin)>& beforeLoad = {}) {
     PrepareBareEngine(false);
     QApplication app(argc, argv);
     browser::ChooseEngineFlags(); // the engine's flags as the program sets them
@@ -57,6 +60,8 @@ inline int RunBareView(int argc, char** argv, const QString& page, QSize size,
     QWebEngineView view;
     view.resize(size);
     view.show();
+    if (beforeLoad)
+        beforeLoad(view.page(), site.Origin());
     view.load(QUrl(site.Origin() + page));
     run(view.page());
     return 0;

@@ -1,20 +1,23 @@
 // An hour of a WebGL game: the program's game window and a bare QWebEngineView of the same size
 // with the engine flags the program chooses draw the demo's WebGL game side by side, while a
 // plug-in-like client asks the game window's bridge "check" every 50 ms over TCP and the page
-// asks its channel the same (the bare view's page asks a stand-in that answers at once). Once a
-// sample period (a minute unless told) the benchmark weighs each process tree: private memory,
-// proportional set size, descriptors and threads. At the end it prints the growth per hour of
-// each (the slope of a least-squares line through the samples after the warm-up, and the
-// difference between the second half's mean and the first's), beside the bare view's.
+// asks its channel the same (the bare view's page has the same channel, answered at once by a
+// stand-in). Once a sample period (a minute unless told) the benchmark weighs each process tree:
+// private memory, proportional set size, descriptors and threads. At the end it prints the
+// growth per hour of each (the slope of a least-squares line through the samples after the
+// warm-up, and the difference between the second half's mean and the first's), beside the bare
+// view's, and how each page's channel answered.
 // Goal: the program's memory grows no more than the bare view's plus 5 MiB an hour.
 //   bench_longrun [minutes] [sprites] [sample-seconds]   run it (60 minutes, 2000 sprites, a
 //                                                        sample a minute, unless told)
 //   bench_longrun program <sprites> <seconds>            (internal) the program's run
 //   bench_longrun bare <sprites> <seconds> <width> <height>  (internal) the bare view's run
+#include "ChannelSites.h"
 #include "DemoRuns.h"
 #include "DemoServer.h"
 #include "MicroEnterForm.h"
 #include "MicroGameForm.h"
+#include "PageChannelHost.h"
 #include "ProcessMeasure.h"
 #include "Startup.h"
 #include "TApplication.h"
@@ -39,16 +42,14 @@ QString GamePage(const QString& sprites) {
 }
 
 // The page asks its channel "check" every 50 ms and counts the answers, the slowest and the
-// errors (each with the second it last came); without a channel it asks a stand-in that answers
-// at once, so that both pages do the same work besides.
+// errors (each with the second it last came).
 const char* const AskingScript = R"(
 window.asking = { asked: 0, answered: 0, failed: 0, slowest: 0, failures: {} };
 const started = performance.now();
 setInterval(() => {
   ++asking.asked;
   const sent = performance.now();
-  const reply = window.varnelBridge ? varnelBridge.send('check')
-                                    : Promise.resolve({ text: 'count:1' });
+  const reply = varnelBridge.send('check');
   reply.then(r => { if (r.text === 'count:1') ++asking.answered; else ++asking.failed; },
              e => {
                ++asking.failed;
@@ -122,9 +123,20 @@ int RunProgram(int argc, char** argv, const QString& page, int seconds) {
     return RunApplication(app, std::move(options));
 }
 
+// The bare view's page has the same channel, answered at once by a stand-in of the game
+// window's bridge: what is left between the two is the program's, not the engine's transport.
 int RunBare(int argc, char** argv, const QString& page, int seconds, QSize size) {
-    return bench::RunBareView(argc, argv, page, size,
-                              [seconds](QWebEnginePage* p) { RunGame(p, seconds); });
+    return bench::RunBareView(
+        argc, argv, page, size, [seconds](QWebEnginePage* p) { RunGame(p, seconds); },
+        [](QWebEnginePage* p, const QString& origin) {
+            browser::PageChannelHost::Install(
+                p,
+                [](const std::string&) {
+                    return browser::PageAnswer{"count:1", u"count:1", false, std::nullopt};
+                },
+                std::make_shared<browser::ChannelSites>(QStringList{origin}),
+                bridge::LongestMessage);
+        });
 }
 
 // One side's child process, its lines read as they come.
