@@ -17,6 +17,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QScreen>
+#include <utility>
 
 std::uint16_t GameBridgePort = 10803;
 std::int32_t ExitTipTicks = 2;
@@ -52,12 +53,11 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
 
-    ui->Label1->setFont(TitleFont());
+    ui->Label1->setFont(TitleFont()); // its face is looked up when the window first shows
     ui->Label1->setText(QString(7, QLatin1Char(' '))); // a layout file cannot hold blanks alone
     QPalette shadow = ui->Label1->palette();
     shadow.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Dark));
     ui->Label1->setPalette(shadow);
-    ui->Label1->adjustSize();
 
     m_browser = settings.makeBrowser(ui->Panel2);
     m_browser->Widget()->setObjectName(QStringLiteral("WebBrowser1"));
@@ -105,18 +105,34 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
 
 TForm2::~TForm2() = default;
 
-// The light face exists in one weight, which Windows thickens to draw it bold. Where a substitute
-// stands in for it, the title does the same with the substitute's plain face rather than take its
-// bold one: the two look alike, and the plain face is loaded anyway for the Chinese of the other
-// windows' texts, where a second Chinese face would cost some megabytes more.
 QFont TForm2::TitleFont() {
     QFont title(QStringLiteral("Microsoft YaHei UI Light"));
     title.setPixelSize(17);
+    title.setBold(true);
+    return title;
+}
+
+// The light face exists in one weight, which Windows thickens to draw it bold. Where a substitute
+// stands in for it, the title does the same with the substitute's plain face rather than take its
+// bold one: the two look alike, and the plain face is loaded anyway for the Chinese of the other
+// windows' texts, where a second Chinese face would cost some megabytes more. Looked up when the
+// window first shows: matching the face through its stand-ins costs the start-up some
+// milliseconds, which the launcher's first page need not wait for.
+void TForm2::ChooseTitleFace() {
+    QFont title = ui->Label1->font();
+    title.setBold(false);
     const QFontInfo matched(title);
     if (!matched.exactMatch())
         title.setStyleName(matched.styleName());
     title.setBold(true);
-    return title;
+    ui->Label1->setFont(title);
+    ui->Label1->adjustSize();
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    if (!std::exchange(m_titleFaceChosen, true))
+        ChooseTitleFace();
+    GameForm::showEvent(event);
 }
 
 void TForm2::AlignPanels() {

@@ -88,9 +88,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    static QFont TitleFont();
+    static QFont TitleFont(); // the family, size and weight the layout asks for
+    void ChooseTitleFace();
     void AlignPanels();
     // The present mode's window: `rect` where the program places windows, its size where the
     // compositor does, the maximised state where the window system keeps the work area.
@@ -111,5 +113,6 @@ private:
     std::optional<bridge::ShowTip> m_waitingTip; // guarded by m_tipMutex
     bridge::BridgeServer m_server;
     bool m_fullScreen = false;
+    bool m_titleFaceChosen = false;
     QRect m_beforeFullScreen; // the window's place in its mode, to come back to
 };

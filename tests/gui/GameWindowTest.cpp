@@ -142,6 +142,9 @@ private slots:
         QCOMPARE(label->font().pixelSize(), 17);
         QVERIFY(label->font().bold());
         QCOMPARE(label->font().family(), QStringLiteral("Microsoft YaHei UI Light"));
+        m_form->show(); // the face is looked up, and the label fitted to its text, by now
+        QCOMPARE(label->size(), label->sizeHint());
+        QVERIFY(label->font().bold());
         for (TGraphicButton* b : m_form->findChildren<TGraphicButton*>()) {
             QCOMPARE(b->SkinNormal().size(), b->size());
             QCOMPARE(b->SkinOver().size(), b->size());
