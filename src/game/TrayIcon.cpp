@@ -63,9 +63,9 @@ QString TrayIcon::Hint() const {
 
 void TrayIcon::SetVisible(bool visible) {
     if (visible)
-        Prepare();
-    if (m_tray || visible)
-        Tray()->setVisible(visible);
+        Prepare(); // makes the icon
+    if (m_tray)
+        m_tray->setVisible(visible);
 }
 
 void TrayIcon::Prepare() {
