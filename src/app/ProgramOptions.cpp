@@ -4,7 +4,6 @@
 
 #include <QDesktopServices>
 #include <QUrl>
-#include <QWebEngineProfile>
 #include <utility>
 
 StartupOptions ProgramOptions(launcher::Endpoints endpoints) {
@@ -15,6 +14,6 @@ StartupOptions ProgramOptions(launcher::Endpoints endpoints) {
     };
     StartupOptions options = DesktopOptions(std::move(endpoints), std::move(engine));
     // The engine's own cache stands for the system's URL cache here; cookies stay.
-    options.launcher.clearUrlCache = [] { browser::SharedProfile()->clearHttpCache(); };
+    options.launcher.clearUrlCache = browser::ClearSharedHttpCache;
     return options;
 }

@@ -8,7 +8,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (const std::optional<std::string> answer = CommandLineAnswer(argc, argv)) {
+    if (const std::optional<std::string> answer =
+            CommandLineAnswer(argc, argv, browser::EngineVersion())) {
         std::fputs(answer->c_str(), stdout);
         return 0;
     }

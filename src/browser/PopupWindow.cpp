@@ -1,5 +1,6 @@
 #include "PopupWindow.h"
 
+#include "EngineApi.h"
 #include "SiteTitle.h"
 
 #include <QGuiApplication>
@@ -55,10 +56,7 @@ public:
     PopupPage(QWebEngineProfile* profile, PopupWindow* window, WindowOpener openWindow)
         : QWebEnginePage(profile, window), m_window(window), m_openWindow(std::move(openWindow)) {
         settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        connect(this, &QWebEnginePage::featurePermissionRequested, this,
-                [this](const QUrl& origin, Feature feature) {
-                    setFeaturePermission(origin, feature, PermissionDeniedByUser);
-                });
+        AnswerPermissions(this, [](PageFeature) { return false; });
     }
 
 protected:

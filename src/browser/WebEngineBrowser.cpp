@@ -4,12 +4,14 @@
 #include "DocumentScript.h"
 #include "Downloads.h"
 #include "EndProcess.h"
+#include "EngineApi.h"
 #include "PageChannelHost.h"
 #include "SiteTitle.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -29,6 +31,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -39,6 +42,10 @@
 
 namespace browser {
 namespace {
+
+// What the engine and the page's own reports say of each top-level load, for finding out why a
+// page never reached the window's rules (QT_LOGGING_RULES=varnel.page.debug=true).
+Q_LOGGING_CATEGORY(pageLog, "varnel.page", QtWarningMsg)
 
 constexpr char ClientScheme[] = "client";
 constexpr char BlankPage[] = "about:blank";
@@ -170,6 +177,12 @@ private:
     Asker m_ask;
 };
 
+std::string EngineVersion() {
+    return std::string("Browser engine: Qt WebEngine ") + qWebEngineVersion() + ", Chromium " +
+           qWebEngineChromiumVersion() + ", security patch level " +
+           qWebEngineChromiumSecurityPatchVersion();
+}
+
 bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments) {
     const QLatin1String flag("--disable-gpu");
     return engineFlags.simplified().split(QLatin1Char(' ')).contains(flag) ||
@@ -233,6 +246,7 @@ QWebEngineProfile* SharedProfile() {
     static QWebEngineProfile* profile = [] {
         ChooseEngineFlags(); // the engine starts with its first profile
         auto* p = new QWebEngineProfile(QStringLiteral("Varnel"), QCoreApplication::instance());
+        KeepNoPermissionAnswers(p);
         p->installUrlSchemeHandler(ClientScheme, new ClientSchemeHandler(p));
         p->scripts()->insert(DocumentScript(QStringLiteral("varnel-navigation"),
                                             QWebEngineScript::ApplicationWorld, true,
@@ -242,6 +256,11 @@ QWebEngineProfile* SharedProfile() {
         return p;
     }();
     return profile;
+}
+
+void ClearSharedHttpCache() {
+    constexpr int longestMs = 5000; // with the launcher's wait cursor up
+    ClearHttpCache(SharedProfile(), longestMs);
 }
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parent, WindowOpener openWindow,
@@ -290,16 +309,13 @@ BrowserPage* WebEngineBrowser::Page() {
             });
     // The mouse may be locked where the window allows it (the engine asks for a user's gesture
     // first); notifications, location, camera, microphone: refused, and the page is told at once.
-    connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
-                const bool granted = feature == QWebEnginePage::MouseLock && m_pointerLock;
-                m_page->setFeaturePermission(origin, feature,
-                                             granted ? QWebEnginePage::PermissionGrantedByUser
-                                                     : QWebEnginePage::PermissionDeniedByUser);
-            });
+    AnswerPermissions(m_page, [this](PageFeature feature) {
+        return feature == PageFeature::PointerLock && m_pointerLock;
+    });
     if (m_pageChannel)
         PageChannelHost::Install(m_page, std::move(m_pageChannel), m_sites, m_longestMessage);
     setFocusProxy(m_view);
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this] { m_commitAhead = false; });
     connect(m_page, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
@@ -332,6 +348,7 @@ void WebEngineBrowser::Navigate(const std::u16string& url) {
 }
 
 void WebEngineBrowser::Start(const QString& text) {
+    ++m_starts;
     ShowStoppedNotice(false);
     m_requester.clear(); // the client asks
     if (text == QLatin1String(BlankPage))
@@ -431,8 +448,16 @@ void WebEngineBrowser::OnRendererEnded(QWebEnginePage::RenderProcessTerminationS
     ++m_watch; // a dead renderer answers nothing more
     std::function<void()> unanswered = std::exchange(m_unanswered, nullptr);
     if (std::exchange(m_endingHungRenderer, false)) {
-        // What the player asked for, in a fresh renderer.
-        QMetaObject::invokeMethod(this, std::move(unanswered), Qt::QueuedConnection);
+        // What the player asked for, in a fresh renderer; unless a later request has started
+        // meanwhile (one that waited for the blank page the hung one never showed), which is
+        // the player's last word.
+        QMetaObject::invokeMethod(
+            this,
+            [this, unanswered = std::move(unanswered), starts = m_starts] {
+                if (unanswered && starts == m_starts)
+                    unanswered();
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (status == QWebEnginePage::NormalTerminationStatus)
@@ -511,8 +536,11 @@ void WebEngineBrowser::resizeEvent(QResizeEvent* event) {
 }
 
 std::u16string WebEngineBrowser::LocationURL() const {
-    // An address raised as complete before the engine committed it is the current one.
-    const QString address = m_page && !m_completedEarly ? AddressText(m_page->url()) : QString();
+    // An address raised as complete before the engine committed it is the current one; so is a
+    // document that reported its commit before the engine's own address followed it (newer
+    // engines tell the page's script first), until the engine's address moves on.
+    const QString address =
+        m_page && !m_completedEarly && !m_commitAhead ? AddressText(m_page->url()) : QString();
     return (address.isEmpty() ? m_completedText : address).toStdU16String();
 }
 
@@ -613,6 +641,8 @@ NavigationSource WebEngineBrowser::TopLevelSource(const QString& url) const {
 }
 
 void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
+    qCDebug(pageLog) << "report" << kind << report << "engine at"
+                     << (m_page ? m_page->url() : QUrl());
     Answered(); // a renderer that reports is alive
     if (kind == QLatin1Char('N')) {
         const qsizetype blank = report.indexOf(QLatin1Char(' '));
@@ -631,6 +661,7 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
             return;
         m_navigationRaised = true;
         m_completedText = url;
+        m_commitAhead = AddressText(m_page->url()) != url;
         m_leaving = false;
         m_health.PageLoaded();
         RaiseNavigateComplete2(url.toStdU16String(), TopLevelSource(url));
@@ -642,6 +673,7 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
 
 void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     const QString address = AddressText(info.url());
+    qCDebug(pageLog) << "load" << info.status() << info.url();
     m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
         Answered(); // a document loaded whole: its renderer is alive
@@ -669,6 +701,7 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     // handlers with its address, except one that a handler cancelled itself.
     if (!std::exchange(m_navigationRaised, true) && !cancelledHere) {
         m_completedText = address.isEmpty() ? m_requestedText : address;
+        m_commitAhead = false; // the engine's own address
         RaiseNavigateComplete2(m_completedText.toStdU16String(), TopLevelSource(m_completedText));
     }
     if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus && !cancelledHere)

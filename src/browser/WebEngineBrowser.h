@@ -10,6 +10,7 @@
 #include <QWebEnginePage>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
@@ -19,6 +20,10 @@ namespace browser {
 
 class BrowserPage;
 class ChannelSites;
+
+// The engine the program runs on, as a player reports it: the Chromium it is built from and the
+// Chromium release whose security fixes it has.
+std::string EngineVersion();
 
 // Readies the engine; must run before the application object exists. Registers the "client:"
 // scheme and lets the engine share its OpenGL contexts. When the engine runs without the GPU
@@ -45,6 +50,10 @@ void ChooseEngineFlags();
 // The one persistent profile that both windows share, so cookies and cache survive a restart.
 // Created on first use; needs the application object.
 QWebEngineProfile* SharedProfile();
+
+// Empties that profile's HTTP cache, the cookies kept; returns once the engine says it is empty,
+// where it says so, and at most a few seconds later.
+void ClearSharedHttpCache();
 
 // The embedded browser on Qt WebEngine.
 class WebEngineBrowser : public QWidget, public WebBrowser {
@@ -117,6 +126,8 @@ private:
     // the page asked the top-level document to go to, and the one that last completed.
     QString m_requestedText;
     QString m_completedText;
+    // The page reported the commit of m_completedText before the engine's address followed it.
+    bool m_commitAhead = false;
     // The document that asked for m_requestedText; empty when the client did.
     QString m_requester;
     // A blank page is let complete before any navigation that follows it: the first blank page
@@ -140,6 +151,7 @@ private:
     // whether the renderer is being ended for not giving one.
     std::function<void()> m_unanswered;
     int m_watch = 0;
+    int m_starts = 0; // top-level navigations started
     bool m_endingHungRenderer = false;
     QWidget* m_stoppedNotice = nullptr;
     PageDialog* m_dialog = nullptr; // the one up now

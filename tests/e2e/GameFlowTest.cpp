@@ -233,9 +233,9 @@ private slots:
 
             AnswerNextBox(QMessageBox::Yes);
             Launcher()->GraphicButton6Click();
-            // Fetched afresh. The engine empties its cache after the call has returned and says
-            // nothing when it is done, so a reload at once may still find the old copy: the page
-            // is loaded again until the emptied cache shows.
+            // Fetched afresh. An engine that says nothing when its cache is empty (before Qt 6.8)
+            // empties it after the call has returned, so a reload at once may still find the old
+            // copy: the page is loaded again until the emptied cache shows.
             bool afresh = false;
             for (int attempt = 0; attempt < 5 && !afresh; ++attempt) {
                 QTest::qWait(attempt * 500);

@@ -83,7 +83,7 @@ inline StartupOptions DemoSiteOptions(const DemoServer& site,
     options.launcher.endpoints = endpoints;
     options.launcher.makeBrowser = engine;
     options.launcher.openUrl = [](const std::u16string&) {};
-    options.launcher.clearUrlCache = [] { browser::SharedProfile()->clearHttpCache(); };
+    options.launcher.clearUrlCache = browser::ClearSharedHttpCache;
     options.game.makeBrowser = engine;
     options.game.workArea = QGuiApplication::primaryScreen()->availableGeometry().size();
     // The virtual display has no tray; these tests take one as given, so that hiding goes to
