@@ -2,12 +2,24 @@
 # Installs what the build and the tests need, builds, and runs every test label: unit, gui,
 # e2e, net; the bridge again under ThreadSanitizer, under AddressSanitizer with
 # UndefinedBehaviorSanitizer, and under libFuzzer for a bounded time; and the Windows build,
-# its windows with a stand-in browser, cross-compiled and run under Wine (label windows).
+# its windows with a stand-in browser, cross-compiled and run under Wine (label windows); then
+# the unit, gui, e2e and package labels again on the other Debian release (13 beside 12, 12
+# beside 13), in a root of that release that scripts/release-leg makes and keeps.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
+source scripts/debian-root.sh
 install_packages "${VARNEL_TEST_PACKAGES[@]}"
 browser_engine_environment
+
+# The other release's root is made while this one builds: it is mostly downloading.
+other=$(other_debian_release)
+if [ "$(id -u)" = 0 ]; then
+    scripts/release-leg prepare "$other" >"build-$other.prepare.log" 2>&1 &
+    prepare=$!
+else
+    echo "test.sh: the tests on Debian $other need root (chroot, mounts): left out" >&2
+fi
 
 cmake -S . -B build -G Ninja -DVARNEL_BUILD_TESTS=ON >/dev/null
 cmake --build build
@@ -49,5 +61,10 @@ cmake --build build-win
 # The Windows programs' windows on a display of their own.
 (cd build-win && VARNEL_WINE_PREFIX="$PWD/wine" \
      xvfb-run -a -s "-screen 0 1600x900x24" ctest --output-on-failure -L windows)
-cd build
-ctest --output-on-failure
+(cd build && ctest --output-on-failure)
+
+if [ -n "${prepare:-}" ]; then
+    wait "$prepare" || { tail -30 "build-$other.prepare.log"; echo "test.sh: no $other root" >&2; exit 1; }
+    scripts/release-leg build "$other"
+    scripts/release-leg test "$other" 'unit|gui|e2e|package'
+fi

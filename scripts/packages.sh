@@ -1,10 +1,12 @@
 # Debian packages that the program, its build and its tests need; sourced by run.sh and test.sh.
-# Installs only what is missing, as root, with apt-get.
+# Installs only what is missing, as root, with apt-get. The names hold on Debian 12 and 13 alike:
+# where a package's name carries its version (the sanitizers' runtime, libclang-rt-dev on 12,
+# -19-dev on 13), the release's default version is named instead, the one its `clang` is.
 
 VARNEL_RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-declarative-dev qt6-webengine-dev libgl-dev
                      qt6-translations-l10n qt6-wayland libxcb1-dev pkg-config fonts-noto-cjk fonts-dejavu-extra
                      xvfb xauth)
-VARNEL_TEST_PACKAGES=("${VARNEL_RUN_PACKAGES[@]}" libgtest-dev xdotool clang libclang-rt-14-dev
+VARNEL_TEST_PACKAGES=("${VARNEL_RUN_PACKAGES[@]}" libgtest-dev xdotool clang libclang-rt-dev
                       desktop-file-utils g++-mingw-w64-x86-64-posix wine wine64 liblnk-utils icoutils locales
                       openbox trayer xfce4-panel xfconf dbus-x11 x11-utils
                       fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6

@@ -16,12 +16,12 @@ enum class PageFeature { PointerLock, Other };
 // Answers every permission request of `page` at once: granted where `allow` says so, else denied.
 void AnswerPermissions(QWebEnginePage* page, std::function<bool(PageFeature)> allow);
 
-// The profile keeps none of those answers: each page asks afresh, as it did before any answer.
-void KeepNoPermissionAnswers(QWebEngineProfile* profile);
+// Readies a new profile for the calls below: it keeps none of the permission answers, so each
+// page asks afresh, as it did before any answer.
+void PrepareProfile(QWebEngineProfile* profile);
 
-// Empties the profile's HTTP cache; returns once the engine has done so where it says when (it
-// then starts its network anew, and the pages' cookies are read again from disk), at most
-// `longestMs` later, taking no user input meanwhile.
+// Empties the profile's HTTP cache, its cookies kept; returns once the engine has done so where it
+// says when (from Qt 6.8), at most `longestMs` later, taking no user input meanwhile.
 void ClearHttpCache(QWebEngineProfile* profile, int longestMs);
 
 } // namespace browser

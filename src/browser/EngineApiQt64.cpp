@@ -19,12 +19,12 @@ void AnswerPermissions(QWebEnginePage* page, std::function<bool(PageFeature)> al
         });
 }
 
-void KeepNoPermissionAnswers(QWebEngineProfile*) {
+void PrepareProfile(QWebEngineProfile*) {
     // This engine keeps no answers.
 }
 
 void ClearHttpCache(QWebEngineProfile* profile, int) {
-    // Nothing tells when the cache is empty here.
+    // Nothing tells when the cache is empty here; the cookies are left alone.
     profile->clearHttpCache();
 }
 

@@ -24,14 +24,15 @@ void AnswerPermissions(QWebEnginePage* page, std::function<bool(PageFeature)> al
                      });
 }
 
-void KeepNoPermissionAnswers(QWebEngineProfile* profile) {
+void PrepareProfile(QWebEngineProfile* profile) {
     // A profile on disk would store every answer for its site by default.
     profile->setPersistentPermissionsPolicy(
         QWebEngineProfile::PersistentPermissionsPolicy::AskEveryTime);
 }
 
 void ClearHttpCache(QWebEngineProfile* profile, int longestMs) {
-    // Until the engine has made its network anew, a page loaded meanwhile sees no cookies.
+    // The engine empties the cache and then starts its network anew, the cookies read again from
+    // disk; the cache is empty once it says so.
     QEventLoop done;
     QObject::connect(profile, &QWebEngineProfile::clearHttpCacheCompleted, &done,
                      &QEventLoop::quit);

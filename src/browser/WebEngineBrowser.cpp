@@ -246,7 +246,7 @@ QWebEngineProfile* SharedProfile() {
     static QWebEngineProfile* profile = [] {
         ChooseEngineFlags(); // the engine starts with its first profile
         auto* p = new QWebEngineProfile(QStringLiteral("Varnel"), QCoreApplication::instance());
-        KeepNoPermissionAnswers(p);
+        PrepareProfile(p);
         p->installUrlSchemeHandler(ClientScheme, new ClientSchemeHandler(p));
         p->scripts()->insert(DocumentScript(QStringLiteral("varnel-navigation"),
                                             QWebEngineScript::ApplicationWorld, true,

@@ -214,12 +214,15 @@ private slots:
             const auto styleFetches = [&] {
                 return m_site->Requests().count(QStringLiteral("/portal/portal.css"));
             };
+            // Until a start page loaded afresh has replaced the one shown now.
             const auto reload = [&] {
                 const int before = StartPageRequests();
+                Evaluate(page, QStringLiteral("window.shownBefore = true"));
                 Launcher()->LoadStartPage();
                 return Waited([&] { return StartPageRequests() == before + 1; }) &&
                        StartPageShown() && Waited([&] {
-                           return Evaluate(page, QStringLiteral("document.readyState")) ==
+                           return Evaluate(page, QStringLiteral("!window.shownBefore && "
+                                                                "document.readyState")) ==
                                   QStringLiteral("complete");
                        });
             };
@@ -242,9 +245,14 @@ private slots:
                 afresh = reload() && styleFetches() > fetched; // a page loaded whole has its style
             }
             QVERIFY(afresh);
-            QVERIFY(Evaluate(page, QStringLiteral("document.cookie"))
-                        .toString()
-                        .contains(QStringLiteral("varnel=kept")));
+            // The cookies stay: a start page loaded afresh has them. (An engine that starts its
+            // network anew to empty its cache, from Qt 6.8, shows them to the pages again some
+            // moments later, up to seconds on a busy machine.)
+            QVERIFY(Waited([&] {
+                return reload() && Evaluate(page, QStringLiteral("document.cookie"))
+                                       .toString()
+                                       .contains(QStringLiteral("varnel=kept"));
+            }));
             Launcher()->GraphicButton5Click();
         });
         QCOMPARE(status, 0);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package on a clean system: builds it as the README says, checks it with lintian and
-# its menu entry and software-centre data with their validators, installs it into a fresh Debian
-# 12 root, starts the installed program there as a new user on a virtual display, and removes it.
+# its menu entry and software-centre data with their validators, installs it into a fresh root of
+# the Debian release it was built on, starts the installed program there as a new user on a
+# virtual display, and removes it.
 #
 #   package-test.sh SOURCE_DIR WORK_DIR DEMO_SERVER PORT
 #
@@ -10,6 +11,7 @@
 # Needs root (chroot, mounts).
 set -euo pipefail
 source_dir=$1 work=$2 demo_server=$3 port=$4
+source "$source_dir/scripts/debian-root.sh"
 cache=${VARNEL_ROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/varnel}
 root="$work/root"
 pids=()
@@ -70,23 +72,10 @@ for size in 16 22 24 32 48 64 128 256; do
         fail "no ${size}px icon"
 done
 
-step "a clean Debian 12 root"
-# The mirror this machine installs from: the first one its sources name.
-mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-             awk '/^(URIs:|deb) / { print ($1 == "deb" && $2 ~ /^\[/) ? $3 : $2; exit }' || true)
-mirror=${mirror:-http://deb.debian.org/debian}
-tarball="$cache/bookworm-minbase.tar"
-if [ ! -f "$tarball" ]; then
-    debootstrap --variant=minbase bookworm "$work/fresh" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-        { tail -20 "$work/debootstrap.log"; rm -rf --one-file-system "$work/fresh"; fail "debootstrap"; }
-    tar -C "$work/fresh" -cf "$tarball.part" . && mv "$tarball.part" "$tarball"
-    rm -rf --one-file-system "$work/fresh"
-fi
-mkdir -p "$root"
-tar -C "$root" -xf "$tarball"
-# The same package sources as this machine, which built the package against them.
-cp -a /etc/apt/sources.list* "$root/etc/apt/" 2>/dev/null || true
-cp /etc/resolv.conf "$root/etc/"
+release=$(debian_release)
+step "a clean root of $release"
+# The same release and package sources as this machine, which built the package against them.
+debian_minbase_root "$release" "$root" "$cache" || fail "debootstrap"
 mount -t proc proc "$root/proc"
 mount -t tmpfs tmpfs "$root/dev/shm"
 
