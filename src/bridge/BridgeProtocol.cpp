@@ -35,6 +35,7 @@ std::u16string OutOfBounds(std::size_t index) {
 }
 
 constexpr std::u16string_view PolicyRequest = u"<policy-file-request/>";
+constexpr std::u16string_view Check = u"check";
 
 // How many units of `s` are left once every unit up to 0x20 is stripped from both ends, and
 // where they start.
@@ -210,30 +211,45 @@ bool Ended(std::u16string_view text, std::size_t i) {
 FieldReader::FieldReader(std::u16string_view text) : m_text(text), m_at(SkipBlanks(text, 0)) {}
 
 std::optional<std::u16string> FieldReader::Next() {
+    bool longer = false;
+    return Next(std::u16string::npos, longer);
+}
+
+std::optional<std::u16string> FieldReader::Next(std::size_t longest, bool& longer) {
+    longer = false;
     if (std::exchange(m_owesEmptyField, false))
         return std::u16string();
     const std::u16string_view text = m_text;
     std::size_t i = m_at;
     if (Ended(text, i))
         return std::nullopt;
+    const auto tooLong = [&] {
+        longer = true;
+        m_at = text.size();
+        return std::nullopt;
+    };
     std::u16string field;
     if (text[i] == Quote) {
         ++i;
         while (!Ended(text, i)) {
-            if (text[i] == Quote) {
-                if (!Ended(text, i + 1) && text[i + 1] == Quote) {
-                    field += Quote;
-                    i += 2;
-                    continue;
-                }
+            const bool doubled = text[i] == Quote && !Ended(text, i + 1) && text[i + 1] == Quote;
+            if (text[i] == Quote && !doubled) {
                 ++i;
                 break;
             }
-            field += text[i++];
+            if (field.size() == longest)
+                return tooLong();
+            field += text[i];
+            i += doubled ? 2 : 1;
         }
     } else {
         const std::size_t start = i;
-        i = UnquotedFieldEnd(text, i);
+        const std::size_t bound = longest == std::u16string::npos
+                                      ? text.size()
+                                      : std::min(text.size(), start + longest + 1);
+        i = UnquotedFieldEnd(text.substr(0, bound), i);
+        if (i - start > longest)
+            return tooLong();
         field.assign(text.substr(start, i - start));
     }
     i = SkipBlanks(text, i);
@@ -319,20 +335,25 @@ Outcome HandleMessage(ServerKind kind, std::span<const std::uint8_t> message,
         return out;
     }
     FieldReader fields(wide);
-    const std::optional<std::u16string> command = fields.Next();
-    if (!command)
-        return Missing(0);
+    // A first field longer than every command's name is no command: it is not read through.
     const ServerTraits& traits = Traits(kind);
-    if (*command == u"check") {
+    bool longer = false;
+    const std::optional<std::u16string> command =
+        fields.Next(std::max(Check.size(), traits.command.size()), longer);
+    if (!command && !longer)
+        return Missing(0);
+    if (command == Check) {
         const std::size_t count = traits.checkCountsConnections ? connectionCount() : 1;
         out.reply = "count:" + std::to_string(count);
         return out;
     }
-    if (*command == traits.command)
+    if (command == traits.command)
         return traits.carryOut(fields);
     // The code page keeps no state between characters: the prefix converts on its own.
     static const std::string prefix = text::ToAnsi(text::FromAnsi(EchoPrefix936));
-    out.reply = prefix + text::ToAnsi(wide);
+    out.reply.reserve(prefix.size() + 2 * wide.size());
+    out.reply = prefix;
+    text::AppendAnsi(wide, out.reply);
     return out;
 }
 

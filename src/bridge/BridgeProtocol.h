@@ -60,6 +60,9 @@ public:
     explicit FieldReader(std::u16string_view text);
     // The next field, or nothing once the text has no more.
     std::optional<std::u16string> Next();
+    // The same for a field of at most `longest` units. A longer one is not read to its end: the
+    // answer is nothing, `longer` is set and the reader has no more to give.
+    std::optional<std::u16string> Next(std::size_t longest, bool& longer);
 
 private:
     std::u16string_view m_text;

@@ -12,6 +12,8 @@ unsigned AnsiCodePage();
 
 // UTF-16 to the code page. A character the code page lacks becomes "?", so does a lone surrogate.
 std::string ToAnsi(std::u16string_view wide);
+// The same, appended to `out`.
+void AppendAnsi(std::u16string_view wide, std::string& out);
 
 // The code page to UTF-16. A byte sequence that the code page does not define becomes "?".
 std::u16string FromAnsi(std::string_view narrow);

@@ -122,6 +122,11 @@ std::size_t CopyAscii(std::u16string_view wide, std::size_t i, std::string& out)
 
 std::string ToAnsi(std::u16string_view wide) {
     std::string out;
+    AppendAnsi(wide, out);
+    return out;
+}
+
+void AppendAnsi(std::u16string_view wide, std::string& out) {
     std::string bytes;
     std::size_t i = 0;
     while (i < wide.size()) {
@@ -136,7 +141,6 @@ std::string ToAnsi(std::u16string_view wide) {
         if (!bytes.empty())
             ToAnsiConverter().Run(bytes.data(), bytes.size(), 2, out, "?");
     }
-    return out;
 }
 
 std::u16string FromAnsi(std::string_view narrow) {

@@ -9,16 +9,22 @@ unsigned AnsiCodePage() {
     return GetACP();
 }
 
-std::string ToAnsi(std::u16string_view wide) {
+void AppendAnsi(std::u16string_view wide, std::string& out) {
     if (wide.empty())
-        return {};
+        return;
     const auto* src = reinterpret_cast<const wchar_t*>(wide.data());
     const int srcLen = static_cast<int>(wide.size());
     // No best-fit mapping: a character the code page lacks becomes the default character "?".
     const DWORD flags = AnsiCodePage() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
     const int size = WideCharToMultiByte(CP_ACP, flags, src, srcLen, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, flags, src, srcLen, out.data(), size, nullptr, nullptr);
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(size));
+    WideCharToMultiByte(CP_ACP, flags, src, srcLen, out.data() + at, size, nullptr, nullptr);
+}
+
+std::string ToAnsi(std::u16string_view wide) {
+    std::string out;
+    AppendAnsi(wide, out);
     return out;
 }
 

@@ -135,6 +135,40 @@ TEST(SplitFields, FollowsTheSplittingTable) {
         EXPECT_EQ(bridge::SplitFields(c.text), c.fields) << text::ToUtf8(c.text);
 }
 
+// A field read with a bound is the field read without one, or, past the bound, nothing and no
+// more fields; the text beyond is not looked at.
+TEST(FieldReader, BoundedReadStopsPastTheBound) {
+    struct Case {
+        std::u16string text;
+        std::optional<std::u16string> field;
+        bool longer;
+    };
+    const std::vector<Case> cases = {
+        {u"check", u"check", false},
+        {u"checks", std::nullopt, true},
+        {u"check#x", u"check", false},
+        {u"  chec k", u"chec", false},
+        {u"\"check\"", u"check", false},
+        {u"\"check", u"check", false},
+        {u"\"checks\"", std::nullopt, true},
+        {u"\"ch\"\"ck\"", u"ch\"ck", false},
+        {u"\"ch\"\"eck\"", std::nullopt, true},
+        {u"#x", u"", false},
+        {u"", std::nullopt, false},
+        {std::u16string(u"\0check", 6), std::nullopt, false},
+        {std::u16string(u"chec\0kx", 7), u"chec", false},
+    };
+    for (const Case& c : cases) {
+        bridge::FieldReader reader(c.text);
+        bool longer = !c.longer;
+        EXPECT_EQ(reader.Next(5, longer), c.field) << text::ToUtf8(c.text);
+        EXPECT_EQ(longer, c.longer) << text::ToUtf8(c.text);
+        if (c.longer) {
+            EXPECT_EQ(reader.Next(), std::nullopt) << text::ToUtf8(c.text);
+        }
+    }
+}
+
 TEST(ParseInteger, AcceptsDecimalAndTheThreeHexForms) {
     struct Case {
         std::u16string text;
