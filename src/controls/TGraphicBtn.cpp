@@ -1,9 +1,38 @@
 #include "TGraphicBtn.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+// A skinned button as assistive technology sees it: a push button that can be pressed.
+class AccessibleGraphicButton : public QAccessibleWidget {
+public:
+    explicit AccessibleGraphicButton(TGraphicButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            static_cast<TGraphicButton*>(widget())->Click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* AccessibleFace(const QString& className, QObject* object) {
+    if (className == QLatin1String("TGraphicButton"))
+        return new AccessibleGraphicButton(static_cast<TGraphicButton*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 TGraphicButton::TGraphicButton(QWidget* parent) : QWidget(parent) {
+    static const bool faceInstalled = (QAccessible::installFactory(AccessibleFace), true);
+    (void)faceInstalled;
     setGeometry(0, 0, 50, 50);
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -66,5 +95,5 @@ void TGraphicButton::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (at.x() < 0 || at.y() < 0 || at.x() > m_skinNormal.width() || at.y() > m_skinNormal.height())
         return;
-    emit OnClick(this);
+    Click();
 }

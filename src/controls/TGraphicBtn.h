@@ -5,7 +5,8 @@
 
 // The skinned three-state image button of every skinned window. It paints one of three pictures
 // (skins) chosen by what the mouse does, and fires OnClick when the left button is released over
-// its normal skin.
+// its normal skin. To assistive technology it is a push button named by its accessible name
+// (the words its picture shows, which the window gives it), whose press action clicks it.
 class TGraphicButton : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QPixmap SkinNormal READ SkinNormal WRITE setSkinNormal)
@@ -27,6 +28,9 @@ public:
     void setSkinNormal(const QPixmap& picture) { SetSkinNormal(&picture); }
     void setSkinOver(const QPixmap& picture) { SetSkinOver(&picture); }
     void setSkinDown(const QPixmap& picture) { SetSkinDown(&picture); }
+
+    // What a click with the mouse does, for the button's press action.
+    void Click() { emit OnClick(this); }
 
 signals:
     void OnClick(TGraphicButton* sender);

@@ -1,4 +1,5 @@
 // The close countdown window: its layout, its see-through colour and its ways out.
+#include "ButtonNames.h"
 #include "MicroShowCloseTipForm.h"
 #include "TGraphicBtn.h"
 #include "TestDoubles.h"
@@ -19,6 +20,8 @@ private slots:
 
     void layoutAndLabels() {
         TForm3 tip;
+        QCOMPARE(ButtonNames(&tip), (QMap<QString, QString>{{QStringLiteral("GraphicButton1"),
+                                                             QStringLiteral("关闭")}}));
         QCOMPARE(tip.size(), QSize(350, 133));
         QVERIFY(tip.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(tip.windowFlags() & Qt::WindowStaysOnTopHint);

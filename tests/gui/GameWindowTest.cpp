@@ -1,4 +1,5 @@
 #include "AnsiCodePage.h"
+#include "ButtonNames.h"
 #include "FakeBrowser.h"
 #include "LoopbackClient.h"
 #include "MessageBoxes.h"
@@ -92,6 +93,18 @@ private slots:
                 });
     }
     void cleanup() { delete m_form; }
+
+    void titleBarButtonsAreNamedForAssistiveTechnology() {
+        const QMap<QString, QString> names{
+            {QStringLiteral("GraphicButton1"), QStringLiteral("退出")},
+            {QStringLiteral("GraphicButton2"), QStringLiteral("最大化")},
+            {QStringLiteral("GraphicButton3"), QStringLiteral("最小化")},
+            {QStringLiteral("GraphicButton4"), QStringLiteral("隐藏")},
+            {QStringLiteral("GraphicButton5"), QStringLiteral("刷新")},
+            {QStringLiteral("GraphicButton6"), QStringLiteral("换服")},
+        };
+        QCOMPARE(ButtonNames(m_form), names);
+    }
 
     void constructionSizesFromTheWorkArea() {
         QCOMPARE(m_form->size(), QSize(1727, 935));

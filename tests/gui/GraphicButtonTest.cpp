@@ -1,5 +1,6 @@
 #include "TGraphicBtn.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QScreen>
@@ -76,6 +77,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_host));
     }
     void cleanup() { delete m_host; }
+
+    // To assistive technology: a push button with the window's name for it, whose press action
+    // does what a click does.
+    void isAnAccessiblePushButtonThatPresses() {
+        m_button->setAccessibleName(QStringLiteral("刷新"));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(m_button);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::Button);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("刷新"));
+        QAccessibleActionInterface* actions = face->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QSignalSpy clicks(m_button, &TGraphicButton::OnClick);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.first().first().value<TGraphicButton*>(), m_button);
+    }
 
     void newButtonIs50By50AtOriginAndShowsNothing() {
         QWidget host;

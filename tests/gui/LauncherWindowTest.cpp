@@ -1,4 +1,5 @@
 #include "AnsiCodePage.h"
+#include "ButtonNames.h"
 #include "FakeBrowser.h"
 #include "LoopbackClient.h"
 #include "MessageBoxes.h"
@@ -96,6 +97,20 @@ private slots:
         delete m_form;
         delete m_game;
         m_form = nullptr;
+    }
+
+    void buttonsAreNamedForAssistiveTechnology() {
+        Build(1402);
+        const QMap<QString, QString> names{
+            {QStringLiteral("GraphicButton0"), QStringLiteral("官方网站")},
+            {QStringLiteral("GraphicButton1"), QStringLiteral("最小化")},
+            {QStringLiteral("GraphicButton2"), QStringLiteral("游戏论坛")},
+            {QStringLiteral("GraphicButton3"), QStringLiteral("充值中心")},
+            {QStringLiteral("GraphicButton4"), QStringLiteral("客服中心")},
+            {QStringLiteral("GraphicButton5"), QStringLiteral("退出")},
+            {QStringLiteral("GraphicButton6"), QStringLiteral("清除缓存")},
+        };
+        QCOMPARE(ButtonNames(m_form), names);
     }
 
     void layoutMatchesTheComponentTable_data() {
