@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <algorithm>
 #include <ctime>
 #include <functional>
@@ -21,14 +22,18 @@ inline long long MonotonicNs() {
     return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-// Runs the event loop until `condition` holds or `ms` have passed; whether it held.
+// Runs the event loop until `condition` holds or `ms` have passed; whether it held. Between
+// events the wait sleeps, waking at least every 5 ms to look again: the benchmark loads the
+// machine it measures no more than it must.
 inline bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
     QElapsedTimer timer;
     timer.start();
+    QTimer tick;
+    tick.start(5);
     while (!condition()) {
         if (timer.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
