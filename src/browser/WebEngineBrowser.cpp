@@ -508,11 +508,11 @@ void WebEngineBrowser::ShowStoppedNotice(bool shown) {
     if (!m_stoppedNotice) {
         m_stoppedNotice = new QWidget(this);
         m_stoppedNotice->setObjectName(QStringLiteral("StoppedNotice"));
-        m_stoppedNotice->setAutoFillBackground(true);
-        QPalette dark = m_stoppedNotice->palette();
-        dark.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
-        dark.setColor(QPalette::WindowText, QColor(0xcc, 0xcc, 0xcc));
-        m_stoppedNotice->setPalette(dark);
+        // Light on dark whatever the window around it: a style sheet of the window's (the game
+        // window has some) would override colours given by palette.
+        m_stoppedNotice->setAttribute(Qt::WA_StyledBackground);
+        m_stoppedNotice->setStyleSheet(QStringLiteral(
+            "#StoppedNotice { background: #101010; } #StoppedNotice QLabel { color: #cccccc; }"));
         auto* layout = new QVBoxLayout(m_stoppedNotice);
         auto* text = new QLabel(QStringLiteral("此页面已停止运行。"), m_stoppedNotice);
         text->setAlignment(Qt::AlignCenter);

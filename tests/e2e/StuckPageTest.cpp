@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +37,18 @@ bool Answers(browser::WebBrowser* b, const QString& script, const QString& expec
 void Hang(browser::WebBrowser* b) {
     Evaluate(b, QStringLiteral("window.before = 1; setTimeout(() => { while (true) {} }, 100); 0"));
     QTest::qWait(400);
+}
+
+// The notice's text as drawn: on a dark ground, light pixels (dark text there cannot be read).
+bool ReadsLightOnDark(QWidget* notice, QWidget* text) {
+    const QImage drawn = notice->grab(text->geometry()).toImage();
+    if (drawn.isNull() || qGray(drawn.pixel(0, 0)) > 0x30)
+        return false;
+    int light = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            light += qGray(drawn.pixel(x, y)) > 0xA0 ? 1 : 0;
+    return light > 20;
 }
 
 } // namespace
@@ -155,6 +168,7 @@ private slots:
             auto* label = StoppedNotice()->findChild<QLabel*>();
             QVERIFY(label);
             QCOMPARE(label->text(), QStringLiteral("此页面已停止运行。"));
+            QVERIFY(ReadsLightOnDark(StoppedNotice(), label));
             QTest::qWait(1000);
             // The client loads nothing by itself: the notice stays with its way back. (On some
             // machines the engine itself brings the page back in a fresh renderer meanwhile.)
