@@ -13,6 +13,7 @@
 #include "ui_MicroGameForm.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontInfo>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -332,7 +333,9 @@ void TForm2::GraphicButton1Click() {
                       QStringLiteral("亲，确定要退出游戏吗？")))
         return;
     m_browser->Stop();
+    m_closingItself = true;
     close(); // not the main window: it only hides
+    m_closingItself = false;
     ExitTipTicks = 2;
     try {
         m_browser->Navigate(u"about:blank");
@@ -360,6 +363,18 @@ void TForm2::Timer1Timer() {
 
 bool TForm2::ShownToUser() const {
     return isVisible() && (TrayIcon1.Available() || !isMinimized());
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    // Closed by the window manager (Alt+F4, its close button) with no tray to come back from, the
+    // window would be out of the player's reach while the game runs on: it is minimised instead,
+    // as the hide button does then. With a tray, its icon brings the window back.
+    if (!m_closingItself && !TrayIcon1.Available()) {
+        event->ignore();
+        HideToTray();
+        return;
+    }
+    GameForm::closeEvent(event);
 }
 
 void TForm2::HideToTray() {

@@ -89,6 +89,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     static QFont TitleFont(); // the family, size and weight the layout asks for
@@ -113,6 +114,7 @@ private:
     std::optional<bridge::ShowTip> m_waitingTip; // guarded by m_tipMutex
     bridge::BridgeServer m_server;
     bool m_fullScreen = false;
+    bool m_closingItself = false; // the confirmed exit closes the window, not the window manager
     bool m_titleFaceChosen = false;
     QRect m_beforeFullScreen; // the window's place in its mode, to come back to
 };

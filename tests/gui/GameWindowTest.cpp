@@ -613,6 +613,26 @@ private slots:
         m_app.onMessage({m_form, msg::WM_KEYDOWN, msg::VK_F9, 0}, handled);
         QVERIFY(m_form->isMinimized());
     }
+    // Closed by the window manager, the game window hides where the tray can bring it back, and
+    // with no tray it is minimised, still in reach; the confirmed exit closes it either way.
+    void closedByTheWindowManagerStaysInReach_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("a tray") << true;
+        QTest::newRow("no tray") << false;
+    }
+    void closedByTheWindowManagerStaysInReach() {
+        QFETCH(bool, tray);
+        m_trayAvailable = tray;
+        m_form->show();
+        m_form->StartGame(1402, u"http://g.test/");
+        m_form->close(); // as a window manager's close arrives
+        QCOMPARE(m_form->isVisible(), !tray);
+        QCOMPARE(m_form->isMinimized(), !tray);
+        m_form->showNormal();
+        AnswerNextBox(QMessageBox::Yes);
+        m_form->GraphicButton1Click();
+        QVERIFY(!m_form->isVisible());
+    }
     // With no tray, and on a StatusNotifierItem host (whose balloons are the desktop's
     // notifications, where a page's text could be read as markup), balloons go through the
     // program's own notifications, which send them as plain text.
