@@ -4,9 +4,11 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace browser {
@@ -41,8 +43,17 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    layout->addWidget(PlainLabel(
-        kind == Kind::Leave ? QStringLiteral("系统可能不会保存您所做的更改。") : message, this));
+    // However long the page's text, the dialog stays inside the view: the text scrolls.
+    auto* text = new QScrollArea(this);
+    text->setFrameShape(QFrame::NoFrame);
+    text->setWidgetResizable(true);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setWidget(PlainLabel(
+        kind == Kind::Leave ? QStringLiteral("系统可能不会保存您所做的更改。") : message, text));
+    text->widget()->setAutoFillBackground(false);
+    text->viewport()->setAutoFillBackground(false);
+    m_textArea = text;
+    layout->addWidget(text, 1);
     if (kind == Kind::Prompt) {
         m_text = new QLineEdit(defaultText, this);
         layout->addWidget(m_text);
@@ -90,18 +101,36 @@ bool PageDialog::StopFurther() const {
     return m_stop && m_stop->isChecked();
 }
 
+void PageDialog::keyPressEvent(QKeyEvent* event) {
+    // Enter answers yes wherever the focus is (on the tick box after a click, say), but on a
+    // button, which it presses.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool PageDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_view && event->type() == QEvent::Resize)
         Place(); // the window changed its mode meanwhile
     return QDialog::eventFilter(watched, event);
 }
 
-// At the top of the view, in its middle, as a browser puts its dialogs.
+// At the top of the view, in its middle, as a browser puts its dialogs; as tall as its text
+// needs, within the view, where a longer text scrolls.
 void PageDialog::Place() {
     const int width = std::min(DialogWidth, std::max(0, m_view->width() - 2 * TopMargin));
-    const int height = std::min(
-        heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height(), m_view->height());
-    setGeometry((m_view->width() - width) / 2, TopMargin, width, height);
+    const int available = std::max(0, m_view->height() - 2 * TopMargin);
+    const QMargins margins = layout()->contentsMargins();
+    const int textWidth = width - margins.left() - margins.right();
+    const int needed = m_textArea->widget()->heightForWidth(textWidth);
+    m_textArea->setFixedHeight(0);
+    const int rest = layout()->sizeHint().height();
+    const int text = std::max(fontMetrics().height(), std::min(needed, available - rest));
+    m_textArea->setFixedHeight(text);
+    setGeometry((m_view->width() - width) / 2, TopMargin, width, std::min(rest + text, available));
 }
 
 } // namespace browser

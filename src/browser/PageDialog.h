@@ -5,13 +5,15 @@
 
 class QCheckBox;
 class QLineEdit;
+class QScrollArea;
 
 namespace browser {
 
 // A dialog that a page asks for (an alert, a confirmation, a prompt, or the question before the
 // page is left), drawn over the page's own view and modal to nothing: the window around it, its
 // title bar and buttons, stays the player's while it is up. Enter accepts, Esc declines. The
-// page's text is shown as plain text, under the name of the site that asks.
+// page's text is shown as plain text, under the name of the site that asks, and scrolls where
+// it is taller than the view leaves room for.
 class PageDialog : public QDialog {
 public:
     enum class Kind { Alert, Confirm, Prompt, Leave };
@@ -30,11 +32,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Place();
 
     QWidget* m_view;
+    QScrollArea* m_textArea = nullptr; // the page's text
     QLineEdit* m_text = nullptr;
     QCheckBox* m_stop = nullptr;
 };

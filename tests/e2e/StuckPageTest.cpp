@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -250,6 +252,47 @@ private slots:
         QVERIFY(!offeredFirst);
         QVERIFY(stopped);
         QVERIFY(shownAgain);
+    }
+
+    // A question of 20,000 characters stays inside the game's view, its text scrolled, its
+    // buttons there; Enter answers yes after a click on the tick box as before it.
+    void aLongDialogFitsItsViewAndEnterAnswersIt() {
+        QRect first, view;
+        bool scrolls = false, ticked = false;
+        const int status = Run([&] {
+            StartGame(QStringLiteral("/game/trouble.html?confirms&long"));
+            browser::WebBrowser* game = Game()->WebBrowser1();
+            OnDialog([&](QDialog* dialog) {
+                first = dialog->geometry();
+                view = dialog->parentWidget()->rect();
+                auto* area = dialog->findChild<QScrollArea*>();
+                scrolls = area && area->verticalScrollBar()->maximum() > 0;
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+                OnDialog([&](QDialog* second) {
+                    auto* stop = second->findChild<QCheckBox*>(QStringLiteral("StopDialogs"));
+                    if (stop) {
+                        QTest::mouseClick(stop, Qt::LeftButton, {}, QPoint(8, stop->height() / 2));
+                        ticked = stop->isChecked();
+                    }
+                    QTest::keyClick(second->focusWidget(), Qt::Key_Return);
+                });
+            });
+            // Answered yes twice, then no at once from the tick on.
+            QVERIFY(Answers(game, QStringLiteral("answers.slice(0, 3).join()"),
+                            QStringLiteral("true,true,false")));
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+        QVERIFY(!first.isEmpty());
+        QVERIFY2(view.contains(first), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                      .arg(first.x())
+                                                      .arg(first.y())
+                                                      .arg(first.width())
+                                                      .arg(first.height())
+                                                      .arg(view.width())
+                                                      .arg(view.height())));
+        QVERIFY(scrolls);
+        QVERIFY(ticked);
     }
 
     // A page that asks to stay when left: F5 asks over the game; back to the servers never
