@@ -14,8 +14,10 @@ browser_engine_environment
 
 # The other release's root is made while this one builds: it is mostly downloading.
 other=$(other_debian_release)
+prepare_log="build-$other/prepare.log"
 if [ "$(id -u)" = 0 ]; then
-    scripts/release-leg prepare "$other" >"build-$other.prepare.log" 2>&1 &
+    mkdir -p "build-$other"
+    scripts/release-leg prepare "$other" >"$prepare_log" 2>&1 &
     prepare=$!
 else
     echo "test.sh: the tests on Debian $other need root (chroot, mounts): left out" >&2
@@ -64,7 +66,7 @@ cmake --build build-win
 (cd build && ctest --output-on-failure)
 
 if [ -n "${prepare:-}" ]; then
-    wait "$prepare" || { tail -30 "build-$other.prepare.log"; echo "test.sh: no $other root" >&2; exit 1; }
+    wait "$prepare" || { tail -30 "$prepare_log"; echo "test.sh: no $other root" >&2; exit 1; }
     scripts/release-leg build "$other"
     scripts/release-leg test "$other" 'unit|gui|e2e|package'
 fi
