@@ -162,8 +162,12 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         if (FilterMessage(receiver, event))
             return true;
         const bool result = QApplication::notify(receiver, event);
-        if (event->type() == QEvent::Close && receiver == m_mainForm && event->isAccepted())
+        if (event->type() == QEvent::Close && receiver == m_mainForm && event->isAccepted()) {
+            // The program ends with its main window: the other windows, which quitting asks to
+            // close, are not to refuse.
+            Destroying();
             quit();
+        }
         return result;
     } catch (const std::exception& e) {
         ShowException(QString::fromLocal8Bit(e.what()));

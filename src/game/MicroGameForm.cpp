@@ -368,8 +368,9 @@ bool TForm2::ShownToUser() const {
 void TForm2::closeEvent(QCloseEvent* event) {
     // Closed by the window manager (Alt+F4, its close button) with no tray to come back from, the
     // window would be out of the player's reach while the game runs on: it is minimised instead,
-    // as the hide button does then. With a tray, its icon brings the window back.
-    if (!m_closingItself && !TrayIcon1.Available()) {
+    // as the hide button does then. With a tray, its icon brings the window back. Closed because
+    // the program ends, it closes.
+    if (!m_closingItself && !Application->IsDestroying() && !TrayIcon1.Available()) {
         event->ignore();
         HideToTray();
         return;

@@ -11,11 +11,34 @@ program=$1 server=$2 demo=$3 port=$4 mode=$5
 leg="weston $mode"
 source "$(dirname "$0")/session.sh"
 wayland_runtime
-"${as_user[@]}" env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
-    weston --backend=headless-backend.so --use-pixman --width=1600 --height=900 \
-    --socket=wayland-1 --shell=desktop-shell.so --idle-time=0 \
-    $([ "$mode" = xwayland ] && echo --xwayland) >"$work/weston.log" 2>&1 &
-pids+=($!)
+# The compositor is up once its socket is there and, through its X server, once that listens.
+weston_ready() {
+    test -S "$XDG_RUNTIME_DIR/wayland-1" &&
+        { [ "$mode" != xwayland ] || grep -q 'xserver listening on display' "$work/weston.log"; }
+}
+# Whether process `pid` runs (an ended one not yet waited for does not).
+alive() {
+    local state
+    state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) && [ "$state" != Z ]
+}
+weston_settled() { weston_ready || ! alive "$weston_pid"; }
+# Debian 12's weston now and then dies of a segmentation fault while it starts its X server,
+# before any client: such a start is tried again, twice at most.
+for attempt in 1 2 3; do
+    "${as_user[@]}" env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+        weston --backend=headless-backend.so --use-pixman --width=1600 --height=900 \
+        --socket=wayland-1 --shell=desktop-shell.so --idle-time=0 \
+        $([ "$mode" = xwayland ] && echo --xwayland) >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    pids+=($weston_pid)
+    waitfor weston_settled || true
+    weston_ready && break
+    alive "$weston_pid" && break # still starting after the wait: not a crash
+    status=0
+    wait "$weston_pid" || status=$?
+    step "weston ended while it started (status $status, try $attempt): $(tail -2 "$work/weston.log")"
+    rm -f "$XDG_RUNTIME_DIR"/wayland-1 "$XDG_RUNTIME_DIR"/wayland-1.lock
+done
 waitfor test -S "$XDG_RUNTIME_DIR/wayland-1" || fail "no compositor: $(tail -5 "$work/weston.log")"
 export WAYLAND_DISPLAY=wayland-1
 platform=wayland

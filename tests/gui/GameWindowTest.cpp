@@ -632,6 +632,11 @@ private slots:
         AnswerNextBox(QMessageBox::Yes);
         m_form->GraphicButton1Click();
         QVERIFY(!m_form->isVisible());
+        // Nor does it refuse to close when the program ends.
+        m_form->show();
+        m_app.Destroying();
+        m_form->close();
+        QVERIFY(!m_form->isVisible());
     }
     // With no tray, and on a StatusNotifierItem host (whose balloons are the desktop's
     // notifications, where a page's text could be read as markup), balloons go through the
