@@ -174,13 +174,23 @@ if [ "$mode" = xwayland ]; then
     step "a double click on the title bar: the screen, where sway's X server has no maximised state"
     # sway ignores a floating window's maximise request and announces no work area to X
     # programs, so the program takes the whole screen, as it knows it.
-    double_click $((gx + 300)) $((gy + 20))
+    # sway 1.10 (Debian 13) at times takes a double click's presses for the start of the move
+    # that the first press asks for, and the window sees no double click (seen in 2 of 6 runs;
+    # never with sway 1.7): a player who sees nothing happen double-clicks once more.
+    double_click_until() {
+        local x=$1 y=$2 check=$3
+        double_click "$x" "$y"
+        waitfor "$check" && return 0
+        step "the double click did not reach the window: once more"
+        double_click "$x" "$y"
+        waitfor "$check"
+    }
     whole_screen() { [ "$(window -)" = "0 0 1600 900" ]; }
-    waitfor whole_screen || fail "double-clicked game at $(window -)"
+    double_click_until $((gx + 300)) $((gy + 20)) whole_screen ||
+        fail "double-clicked game at $(window -)"
     sleep 1 # the compositor's tree may say so before its X server has moved the window
-    double_click 300 20
     normal_again() { read -r _ _ w h < <(window -) && near "$w" "$gw" && near "$h" "$gh"; }
-    waitfor normal_again || fail "double-clicked again, the game is at $(window -)"
+    double_click_until 300 20 normal_again || fail "double-clicked again, the game is at $(window -)"
     read -r gx gy _ _ < <(window -)
 fi
 
