@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-std::optional<std::string> CommandLineAnswer(int argc, char** argv, std::string_view engine) {
+std::optional<std::string> CommandLineAnswer(int argc, char** argv, std::string (*engine)()) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0)
             return std::string("Varnel ") + config::ProductVersion + "\n" +
-                   (engine.empty() ? std::string() : std::string(engine) + "\n");
+                   (engine ? engine() + "\n" : std::string());
         if (std::strcmp(argv[i], "--help") == 0)
             return std::string("Usage: varnel [Qt options]\n"
                                "Varnel gives one browser game windows of its own: a launcher "

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     if (const std::optional<std::string> answer =
-            CommandLineAnswer(argc, argv, browser::EngineVersion())) {
+            CommandLineAnswer(argc, argv, browser::EngineVersion)) {
         std::fputs(answer->c_str(), stdout);
         return 0;
     }

@@ -31,8 +31,10 @@ QAccessibleInterface* AccessibleFace(const QString& className, QObject* object) 
 } // namespace
 
 TGraphicButton::TGraphicButton(QWidget* parent) : QWidget(parent) {
-    static const bool faceInstalled = (QAccessible::installFactory(AccessibleFace), true);
-    (void)faceInstalled;
+    [[maybe_unused]] static const bool faceInstalled = [] {
+        QAccessible::installFactory(AccessibleFace);
+        return true;
+    }();
     setGeometry(0, 0, 50, 50);
     setAttribute(Qt::WA_NoSystemBackground);
 }
