@@ -27,6 +27,18 @@ QLabel* PlainLabel(const QString& text, QWidget* parent) {
 
 } // namespace
 
+PageDialogsUp& PageDialogsUp::Instance() {
+    static PageDialogsUp up;
+    return up;
+}
+
+void PageDialogsUp::Add(int change) {
+    const bool before = Any();
+    m_up += change;
+    if (Any() != before)
+        emit Changed(Any());
+}
+
 PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QString& message,
                        const QString& defaultText, bool offerToStop)
     : QDialog(view), m_view(view) {
@@ -88,8 +100,11 @@ bool PageDialog::Ask() {
         first->setFocus(Qt::OtherFocusReason);
     QEventLoop wait;
     connect(this, &QDialog::finished, &wait, &QEventLoop::quit);
-    if (!isHidden()) // not already declined
+    if (!isHidden()) { // not already declined
+        PageDialogsUp::Instance().Add(1);
         wait.exec();
+        PageDialogsUp::Instance().Add(-1);
+    }
     return result() == QDialog::Accepted;
 }
 

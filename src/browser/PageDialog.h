@@ -9,6 +9,22 @@ class QScrollArea;
 
 namespace browser {
 
+// Whether a page dialog of the program is up, in any window, and when that changes: while one
+// waits for the player, the engine delivers nothing to any page.
+class PageDialogsUp : public QObject {
+    Q_OBJECT
+public:
+    static PageDialogsUp& Instance();
+    bool Any() const { return m_up > 0; }
+    void Add(int change);
+
+signals:
+    void Changed(bool any);
+
+private:
+    int m_up = 0;
+};
+
 // A dialog that a page asks for (an alert, a confirmation, a prompt, or the question before the
 // page is left), drawn over the page's own view and modal to nothing: the window around it, its
 // title bar and buttons, stays the player's while it is up. Enter accepts, Esc declines. The

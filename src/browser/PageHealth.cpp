@@ -1,6 +1,40 @@
 #include "PageHealth.h"
 
+#include <algorithm>
+
 namespace browser {
+
+void PageHealth::Asked(Clock::time_point now) {
+    if (m_askedSince)
+        return;
+    m_askedSince = now;
+    m_countedBefore = {};
+}
+
+void PageHealth::Answered() {
+    m_askedSince.reset();
+}
+
+void PageHealth::DialogsShown(bool shown, Clock::time_point now) {
+    if (shown == m_dialogsShown)
+        return;
+    m_dialogsShown = shown;
+    if (!m_askedSince)
+        return;
+    if (shown) {
+        m_countedBefore += now - *m_askedSince;
+        return;
+    }
+    // Counting goes on from now, with at least AfterDialogTime left.
+    m_countedBefore = std::min<Clock::duration>(m_countedBefore, HangTime - AfterDialogTime);
+    m_askedSince = now;
+}
+
+std::optional<PageHealth::Clock::duration> PageHealth::TimeToAnswer(Clock::time_point now) const {
+    if (!m_askedSince || m_dialogsShown)
+        return std::nullopt;
+    return HangTime - m_countedBefore - (now - *m_askedSince);
+}
 
 PageHealth::AfterDeath PageHealth::RendererDied(Clock::time_point now) {
     const bool again = m_lastDeath && now - *m_lastDeath < CrashLoopTime;
@@ -17,6 +51,11 @@ PageHealth::Dialog PageHealth::DialogAsked() {
 void PageHealth::PageLoaded() {
     m_dialogs = 0;
     m_dialogsStopped = false;
+}
+
+PageHealth::Clock::duration PageHealth::LoadFailed() {
+    const int doublings = std::min(m_loadFailures++, 10);
+    return std::min<Clock::duration>(FirstRetryPause * (1 << doublings), LongestRetryPause);
 }
 
 } // namespace browser

@@ -6,17 +6,39 @@
 namespace browser {
 
 // What the client does about a page that misbehaves, from what it saw and when: a renderer that
-// gives no answer for a while hangs, and is ended; one that dies is brought back, unless it died
-// a moment before too (a crash loop), when the player is told instead and offered to load the
-// page again. A page that raises dialog after dialog is offered, from its second one, to be
-// stopped; once stopped, its dialogs are answered at once until it is loaded again.
+// gives no answer for a long while after the player asked something of it hangs, and is ended;
+// one that dies is brought back, unless it died a moment before too (a crash loop), when the
+// player is told instead and offered to load the page again. A page that raises dialog after
+// dialog is offered, from its second one, to be stopped; once stopped, its dialogs are answered
+// at once until it is loaded again. A page of the client's own sites that cannot be loaded is
+// tried again after a pause that grows with each failure.
 class PageHealth {
 public:
     using Clock = std::chrono::steady_clock;
-    // A page that has not answered in this long since the player asked something of it hangs.
-    static constexpr std::chrono::milliseconds AnswerTime{2000};
+    // A renderer that has not answered in this long since the player asked something of it
+    // hangs. Long enough for a healthy page on a slow machine under full load (whose answer
+    // can take a few seconds), a finite task of a few seconds included; short enough that F5 on
+    // a hung page runs it afresh within 10 s.
+    static constexpr std::chrono::milliseconds HangTime{7000};
+    // Where a page dialog closes with less than this left of HangTime, the renderer gets this
+    // long: the engine has delivered nothing while the dialog was up.
+    static constexpr std::chrono::milliseconds AfterDialogTime{2000};
     // A renderer that dies again within this long of its last death is in a crash loop.
     static constexpr std::chrono::seconds CrashLoopTime{20};
+    // The pauses between attempts to load a page that failed: the first, and the longest.
+    static constexpr std::chrono::seconds FirstRetryPause{2};
+    static constexpr std::chrono::seconds LongestRetryPause{60};
+
+    // The hang watch's clock. The player asked something of the page at `now`; a question
+    // already waiting keeps its time (the renderer has not answered since then).
+    void Asked(Clock::time_point now);
+    // The renderer gave a sign of life: nothing is waiting for it any more.
+    void Answered();
+    // A page dialog came up, or the last one closed: the time between is not counted.
+    void DialogsShown(bool shown, Clock::time_point now);
+    // How long the renderer still has to answer: none where nothing waits for it or a dialog is
+    // up, zero or less where it hangs.
+    std::optional<Clock::duration> TimeToAnswer(Clock::time_point now) const;
 
     enum class AfterDeath { Reload, ShowNotice };
     // The page's renderer died at `now`, not ended by the client.
@@ -34,10 +56,22 @@ public:
     // Another document, or the same one loaded again: its dialogs count afresh.
     void PageLoaded();
 
+    // A page of the client's own sites could not be loaded: the pause before it is tried again,
+    // twice as long as the last, FirstRetryPause at first, LongestRetryPause at most.
+    Clock::duration LoadFailed();
+    // A page loaded: the next failure pauses FirstRetryPause again.
+    void LoadSucceeded() { m_loadFailures = 0; }
+
 private:
+    // Since when the renderer has been asked, and how much of its time was counted before the
+    // dialogs that are up now came.
+    std::optional<Clock::time_point> m_askedSince;
+    Clock::duration m_countedBefore{};
+    bool m_dialogsShown = false;
     std::optional<Clock::time_point> m_lastDeath;
     int m_dialogs = 0;
     bool m_dialogsStopped = false;
+    int m_loadFailures = 0;
 };
 
 } // namespace browser

@@ -1,8 +1,10 @@
 #include "PopupWindow.h"
 
 #include "EngineApi.h"
+#include "PageDialogs.h"
 #include "SiteTitle.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -49,12 +51,14 @@ private:
     bool m_done = false;
 };
 
-// The page in a popup window: the same rules for the windows it opens in its turn, and no
-// permission of any kind.
-class PopupPage : public QWebEnginePage {
+// The page in a popup window: the same rules for the windows it opens in its turn and for its
+// dialogs, and no permission of any kind.
+class PopupPage : public DialogPage {
 public:
-    PopupPage(QWebEngineProfile* profile, PopupWindow* window, WindowOpener openWindow)
-        : QWebEnginePage(profile, window), m_window(window), m_openWindow(std::move(openWindow)) {
+    PopupPage(QWebEngineProfile* profile, PopupWindow* window, WindowOpener openWindow,
+              PageDialogs* dialogs)
+        : DialogPage(profile, window, dialogs), m_window(window),
+          m_openWindow(std::move(openWindow)) {
         settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         AnswerPermissions(this, [](PageFeature) { return false; });
     }
@@ -84,7 +88,8 @@ QWebEnginePage* OpenWindowFor(QWebEnginePage* opener, QWebEnginePage::WebWindowT
 // dialog is made transient for its parent), whatever the player clicks there.
 PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpener openWindow)
     : QWidget(owner, Qt::Dialog), m_view(new QWebEngineView(this)),
-      m_page(new PopupPage(profile, this, std::move(openWindow))) {
+      m_dialogs(std::make_unique<PageDialogs>(m_view, m_health)),
+      m_page(new PopupPage(profile, this, std::move(openWindow), m_dialogs.get())) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("PopupWindow"));
     auto* layout = new QVBoxLayout(this);
@@ -100,6 +105,7 @@ PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpene
     const auto showSite = [this] { setWindowTitle(SiteTitle(m_page->url(), m_page->title())); };
     connect(m_page, &QWebEnginePage::titleChanged, this, showSite);
     connect(m_page, &QWebEnginePage::urlChanged, this, showSite);
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_health.PageLoaded(); });
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
     // The size the page asked for, within the screen, over its opener.
     connect(m_page, &QWebEnginePage::geometryChangeRequested, this,
@@ -107,6 +113,20 @@ PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpene
                 resize(asked.size().boundedTo(screen()->availableGeometry().size()));
                 centre();
             });
+}
+
+PopupWindow::~PopupWindow() = default;
+
+void PopupWindow::closeEvent(QCloseEvent* event) {
+    // A dialog of the page waits for its answer inside the engine's call: it is declined, and
+    // the window goes once that call has returned.
+    if (m_dialogs->Shown()) {
+        m_dialogs->End();
+        event->ignore();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 } // namespace browser

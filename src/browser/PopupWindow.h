@@ -1,14 +1,19 @@
 #pragma once
 
+#include "PageHealth.h"
+
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QWebEngineProfile;
 class QWebEngineView;
 
 namespace browser {
+
+class PageDialogs;
 
 // Where a page's windows go that the client does not show itself: the user's default browser.
 using WindowOpener = std::function<void(const QUrl& url)>;
@@ -24,16 +29,22 @@ QWebEnginePage* OpenWindowFor(QWebEnginePage* opener, QWebEnginePage::WebWindowT
 // shares its opener's profile, so the opener, postMessage and the cookies work as in a browser.
 // Its title names the page's site, then the page's title, as it navigates; it stays above the
 // window that opened it, closes when its page calls window.close(), and goes with the widget
-// that owns it.
+// that owns it. Its page's dialogs are drawn over its own view, as the game's are over theirs.
 class PopupWindow : public QWidget {
     Q_OBJECT
 public:
     PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpener openWindow);
+    ~PopupWindow() override;
 
     QWebEnginePage* Page() const { return m_page; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QWebEngineView* m_view;
+    PageHealth m_health;
+    std::unique_ptr<PageDialogs> m_dialogs;
     QWebEnginePage* m_page;
 };
 

@@ -3,9 +3,10 @@
 #include "ChannelSites.h"
 #include "DocumentScript.h"
 #include "Downloads.h"
-#include "EndProcess.h"
 #include "EngineApi.h"
+#include "HangWatch.h"
 #include "PageChannelHost.h"
+#include "PageDialogs.h"
 #include "SiteTitle.h"
 
 #include <QBuffer>
@@ -120,37 +121,17 @@ QString AddressText(const QUrl& url) {
 
 } // namespace
 
-class BrowserPage : public QWebEnginePage {
+class BrowserPage : public DialogPage {
 public:
     using Reporter = std::function<void(QChar kind, const QString& url)>;
     // Answers whether a navigation to `url` may go ahead.
     using Gate = std::function<bool(const QUrl& url, bool isMainFrame)>;
-    // Shows a dialog of the page and answers it; `result` takes a prompt's text.
-    using Asker =
-        std::function<bool(PageDialog::Kind kind, const QUrl& origin, const QString& message,
-                           const QString& defaultText, QString* result)>;
     BrowserPage(QWebEngineProfile* profile, QWebEngineView* view, QWidget* owner, Reporter reporter,
-                Gate gate, WindowOpener openWindow, Asker ask)
-        : QWebEnginePage(profile, view), m_owner(owner), m_reporter(std::move(reporter)),
-          m_gate(std::move(gate)), m_openWindow(std::move(openWindow)), m_ask(std::move(ask)) {}
+                Gate gate, WindowOpener openWindow, PageDialogs* dialogs)
+        : DialogPage(profile, view, dialogs), m_owner(owner), m_reporter(std::move(reporter)),
+          m_gate(std::move(gate)), m_openWindow(std::move(openWindow)) {}
 
 protected:
-    void javaScriptAlert(const QUrl& origin, const QString& message) override {
-        m_ask(PageDialog::Kind::Alert, origin, message, {}, nullptr);
-    }
-    bool javaScriptConfirm(const QUrl& origin, const QString& message) override {
-        // The engine asks before a page with a "beforeunload" handler is left, in these words.
-        static const QString leave = QCoreApplication::translate(
-            "QWebEnginePage",
-            "Are you sure you want to leave this page? Changes that you made may not be saved.");
-        return m_ask(message == leave ? PageDialog::Kind::Leave : PageDialog::Kind::Confirm, origin,
-                     message, {}, nullptr);
-    }
-    bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& defaultText,
-                          QString* result) override {
-        return m_ask(PageDialog::Kind::Prompt, origin, message, defaultText, result);
-    }
-
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
         return m_gate(url, isMainFrame);
     }
@@ -174,7 +155,6 @@ private:
     Reporter m_reporter;
     Gate m_gate;
     WindowOpener m_openWindow;
-    Asker m_ask;
 };
 
 std::string EngineVersion() {
@@ -282,13 +262,11 @@ BrowserPage* WebEngineBrowser::Page() {
         return m_page;
     QWebEngineProfile* profile = SharedProfile(); // before any view: the engine starts with it
     m_view = new QWebEngineView(this);
+    m_dialogs = std::make_unique<PageDialogs>(m_view, m_health);
     m_page = new BrowserPage(
         profile, m_view, this, [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
         [this](const QUrl& url, bool isMainFrame) { return AcceptNavigation(url, isMainFrame); },
-        m_openWindow,
-        [this](PageDialog::Kind kind, const QUrl& origin, const QString& message,
-               const QString& defaultText,
-               QString* result) { return AskDialog(kind, origin, message, defaultText, result); });
+        m_openWindow, m_dialogs.get());
     layout()->addWidget(m_view);
     m_view->setPage(m_page);
     QWebEngineSettings* settings = m_page->settings();
@@ -315,6 +293,7 @@ BrowserPage* WebEngineBrowser::Page() {
     if (m_pageChannel)
         PageChannelHost::Install(m_page, std::move(m_pageChannel), m_sites, m_longestMessage);
     setFocusProxy(m_view);
+    m_hangWatch = new HangWatch(m_page, m_health, this);
     connect(m_page, &QWebEnginePage::urlChanged, this, [this] { m_commitAhead = false; });
     connect(m_page, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
@@ -334,12 +313,18 @@ WebEngineBrowser::~WebEngineBrowser() {
 void WebEngineBrowser::Navigate(const std::u16string& url) {
     // The client takes the page elsewhere: a dialog of the page goes with it, and the page
     // is not asked whether it may be left.
-    EndDialog();
-    m_leaving = true;
+    Page();
+    m_dialogs->End();
+    m_dialogs->SetLeaving(true);
     const QString text = ToQString(url);
     if (m_blankInFlight && text != QLatin1String(BlankPage)) {
+        // After the blank page; or at once, where the renderer that is to show it hangs.
         m_queued = text;
         m_hasQueued = true;
+        WatchForAnswer([this, text] {
+            m_hasQueued = false;
+            Start(text);
+        });
         return;
     }
     Start(text);
@@ -348,7 +333,8 @@ void WebEngineBrowser::Navigate(const std::u16string& url) {
 }
 
 void WebEngineBrowser::Start(const QString& text) {
-    ++m_starts;
+    if (m_hangWatch)
+        m_hangWatch->Supersede();
     ShowStoppedNotice(false);
     m_requester.clear(); // the client asks
     if (text == QLatin1String(BlankPage))
@@ -395,8 +381,8 @@ void WebEngineBrowser::Refresh() {
     if (!m_page)
         return;
     ShowStoppedNotice(false);
-    EndDialog();
-    m_leaving = false; // a page reloaded by the player may ask to stay
+    m_dialogs->End();
+    m_dialogs->SetLeaving(false); // a page reloaded by the player may ask to stay
     ReloadPage();
     WatchForAnswer([this] { ReloadPage(); });
 }
@@ -419,47 +405,19 @@ void WebEngineBrowser::RaiseCompleted() {
 }
 
 void WebEngineBrowser::WatchForAnswer(std::function<void()> action) {
-    if (!m_page || m_page->renderProcessPid() <= 0)
-        return; // no renderer yet, or a dead one: nothing can hang
-    m_unanswered = std::move(action);
-    const int watch = ++m_watch;
-    m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                          [this, watch](const QVariant& answer) {
-                              if (answer.isValid() && watch == m_watch)
-                                  Answered();
-                          });
-    QTimer::singleShot(PageHealth::AnswerTime, this, [this, watch] {
-        if (watch != m_watch || !m_unanswered)
-            return;
-        // The page gave no sign of life: its renderer is stuck (a script that never returns).
-        // It is ended, and the engine reports its end as it reports a crash.
-        m_endingHungRenderer = EndProcess(m_page->renderProcessPid());
-        if (!m_endingHungRenderer)
-            m_unanswered = nullptr;
-    });
+    if (m_hangWatch)
+        m_hangWatch->Watch(std::move(action));
 }
 
 void WebEngineBrowser::Answered() {
-    m_unanswered = nullptr;
+    if (m_hangWatch)
+        m_hangWatch->Answered();
 }
 
 void WebEngineBrowser::OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status) {
     EndDialog();
-    ++m_watch; // a dead renderer answers nothing more
-    std::function<void()> unanswered = std::exchange(m_unanswered, nullptr);
-    if (std::exchange(m_endingHungRenderer, false)) {
-        // What the player asked for, in a fresh renderer; unless a later request has started
-        // meanwhile (one that waited for the blank page the hung one never showed), which is
-        // the player's last word.
-        QMetaObject::invokeMethod(
-            this,
-            [this, unanswered = std::move(unanswered), starts = m_starts] {
-                if (unanswered && starts == m_starts)
-                    unanswered();
-            },
-            Qt::QueuedConnection);
-        return;
-    }
+    if (m_hangWatch->RendererEnded())
+        return; // ended for hanging: what the player asked for is done again
     if (status == QWebEnginePage::NormalTerminationStatus)
         return;
     // A page left blank by a renderer that died is loaded again, unless it keeps dying.
@@ -470,33 +428,13 @@ void WebEngineBrowser::OnRendererEnded(QWebEnginePage::RenderProcessTerminationS
     QMetaObject::invokeMethod(this, &WebEngineBrowser::ReloadPage, Qt::QueuedConnection);
 }
 
-bool WebEngineBrowser::AskDialog(PageDialog::Kind kind, const QUrl& origin, const QString& message,
-                                 const QString& defaultText, QString* result) {
-    if (kind == PageDialog::Kind::Leave && m_leaving)
-        return true; // leaving the game, or the launcher's page, never asks
-    const PageHealth::Dialog decision =
-        kind == PageDialog::Kind::Leave ? PageHealth::Dialog::Show : m_health.DialogAsked();
-    if (decision == PageHealth::Dialog::AnswerAtOnce || m_dialog)
-        return false;
-    PageDialog dialog(m_view, kind, SiteTitle(origin, {}), message, defaultText,
-                      decision == PageHealth::Dialog::ShowAndOfferStop);
-    m_dialog = &dialog;
-    const bool accepted = dialog.Ask();
-    m_dialog = nullptr;
-    if (dialog.StopFurther())
-        m_health.StopDialogs();
-    if (accepted && result)
-        *result = dialog.Text();
-    return accepted;
-}
-
 void WebEngineBrowser::EndDialog() {
-    if (m_dialog)
-        m_dialog->reject();
+    if (m_dialogs)
+        m_dialogs->End();
 }
 
 bool WebEngineBrowser::ShowsDialog() const {
-    return m_dialog != nullptr;
+    return m_dialogs && m_dialogs->Shown();
 }
 
 void WebEngineBrowser::ShowStoppedNotice(bool shown) {
@@ -662,7 +600,7 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
         m_navigationRaised = true;
         m_completedText = url;
         m_commitAhead = AddressText(m_page->url()) != url;
-        m_leaving = false;
+        m_dialogs->SetLeaving(false);
         m_health.PageLoaded();
         RaiseNavigateComplete2(url.toStdU16String(), TopLevelSource(url));
     } else if (kind == QLatin1Char('F')) {

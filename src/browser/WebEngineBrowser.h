@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PageDialog.h"
 #include "PageHealth.h"
 #include "PopupWindow.h"
 #include "WebBrowser.h"
@@ -20,6 +19,8 @@ namespace browser {
 
 class BrowserPage;
 class ChannelSites;
+class HangWatch;
+class PageDialogs;
 
 // The engine the program runs on, as a player reports it: the Chromium it is built from and the
 // Chromium release whose security fixes it has.
@@ -101,18 +102,13 @@ private:
     void DiscardSoon();
     void Discard();
     void ClosePopups();
-    // The player asked something of the page (`action`): where its renderer gives no sign of
-    // life within PageHealth::AnswerTime, the renderer is ended and the action done again in a
-    // fresh one.
+    // The player asked something of the page (`action`): where its renderer hangs, the action
+    // is done again in a fresh one.
     void WatchForAnswer(std::function<void()> action);
     void Answered();
     void OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
     // The notice over a page whose renderer keeps dying, with a button that loads it again.
     void ShowStoppedNotice(bool shown);
-    // A dialog that the page asks for, over its view; answered at once where the player stopped
-    // the page's dialogs, or where the client is taking the page elsewhere (leaving it).
-    bool AskDialog(PageDialog::Kind kind, const QUrl& origin, const QString& message,
-                   const QString& defaultText, QString* result);
     // Declines the dialog that is up, as the page goes.
     void EndDialog();
 
@@ -147,15 +143,9 @@ private:
     bool m_loading = false;
     bool m_releasePending = false;
     PageHealth m_health;
-    // The player's last action, waiting for a sign of life from the page's renderer; and
-    // whether the renderer is being ended for not giving one.
-    std::function<void()> m_unanswered;
-    int m_watch = 0;
-    int m_starts = 0; // top-level navigations started
-    bool m_endingHungRenderer = false;
+    HangWatch* m_hangWatch = nullptr; // with the page
     QWidget* m_stoppedNotice = nullptr;
-    PageDialog* m_dialog = nullptr; // the one up now
-    bool m_leaving = false;         // the client is taking the page elsewhere
+    std::unique_ptr<PageDialogs> m_dialogs; // with the page
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

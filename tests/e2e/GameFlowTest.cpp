@@ -81,7 +81,7 @@ private slots:
             QVERIFY(Answers(gamePort));
 
             // Back: the start page again, with a fresh cache buster.
-            QTest::qWait(1100); // the buster's seed is the time in whole seconds
+            RunFor(1100); // the buster's seed is the time in whole seconds
             const QString firstTarget = m_site->Targets().filter(QStringLiteral("jump1402")).last();
             const int before = StartPageRequests();
             Game()->GraphicButton6Click();
@@ -137,7 +137,7 @@ private slots:
             // Before any game: the launcher's page gets no right-click, its surface does.
             QWidget* launcherPage = PageWidget(Launcher()->WebBrowser1());
             QTest::mouseClick(launcherPage, Qt::RightButton, {}, QPoint(100, 100));
-            QTest::qWait(300);
+            RunFor(300);
             QCOMPARE(Evaluate(Launcher()->WebBrowser1(), QStringLiteral("rightClicks")).toInt(), 0);
 
             ClickServer("server1");
@@ -173,7 +173,7 @@ private slots:
             };
             QCOMPARE(visibleWindows(), 1);
             QTest::keyClick(page, Qt::Key_N, Qt::ControlModifier);
-            QTest::qWait(300);
+            RunFor(300);
             QCOMPARE(visibleWindows(), 1);
             QVERIFY(m_opened.isEmpty());
             const QStringList keys =
@@ -241,7 +241,7 @@ private slots:
             // copy: the page is loaded again until the emptied cache shows.
             bool afresh = false;
             for (int attempt = 0; attempt < 5 && !afresh; ++attempt) {
-                QTest::qWait(attempt * 500);
+                RunFor(attempt * 500);
                 afresh = reload() && styleFetches() > fetched; // a page loaded whole has its style
             }
             QVERIFY(afresh);

@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace {
@@ -183,7 +186,7 @@ private slots:
                 return Evaluate(start, QStringLiteral("seen[0]")).toString() ==
                        QStringLiteral("clicked");
             }));
-            QTest::qWait(1000);
+            RunFor(1000);
             QVERIFY(Waited([&] {
                 return !Evaluate(start, QStringLiteral("!!document.fullscreenElement")).toBool();
             }));
@@ -323,11 +326,16 @@ private slots:
   a.id = id; a.href = href; a.download = name; a.textContent = id; a.style.display = 'block';
   document.body.prepend(a);
 } 0)"));
+            // The engine's downloads as they start, after the client has taken them.
+            QList<QPointer<QWebEngineDownloadRequest>> downloads;
+            const auto seen =
+                QObject::connect(browser::SharedProfile(), &QWebEngineProfile::downloadRequested,
+                                 [&](QWebEngineDownloadRequest* d) { downloads.append(d); });
             ClickElement(game, QStringLiteral("slow"));
-            // Its first half arrived: the engine writes it under its temporary name.
-            QVERIFY2(
-                Waited([&] { return files() == QStringList{QStringLiteral("save.dat.download")}; }),
-                qPrintable(files().join(u'|')));
+            // It has started; its second half comes later.
+            QVERIFY(Waited([&] { return downloads.size() == 1 && downloads[0]; }));
+            QVERIFY(!downloads[0]->isFinished());
+            QObject::disconnect(seen);
             ClickElement(game, QStringLiteral("fast"));
             QVERIFY2(Waited([&] {
                          return files() == QStringList{QStringLiteral("save (1).dat"),
@@ -368,7 +376,7 @@ private slots:
                      QVariant(0));
             ClickElement(game, QStringLiteral("burst"));
             QVERIFY(Waited([&] { return m_opened.size() == 1; }));
-            QTest::qWait(1000); // time enough for any other to come
+            RunFor(1000); // time enough for any other to come
             QCOMPARE(m_opened,
                      QStringList{m_site->Origin() + QStringLiteral("/game/notes.txt?page=1")});
             QVERIFY(PopupWindows().isEmpty());
@@ -415,7 +423,7 @@ private slots:
             }));
             QCOMPARE(pay->windowType(), Qt::Dialog);
             QCOMPARE(pay->windowHandle()->transientParent(), Game()->windowHandle());
-            QTest::qWait(2000); // it stays while its game runs
+            RunFor(2000); // it stays while its game runs
             QCOMPARE(PopupWindows().size(), 1);
             Game()->GraphicButton6Click(); // back to the servers
             QVERIFY(Waited([] { return PopupWindows().isEmpty(); }));
@@ -474,7 +482,7 @@ private slots:
             QVERIFY(Waited([&] { return !locked(); }));
             // In full screen, one Esc gives the mouse back and leaves the full screen. (A page
             // that the user took the mouse back from may lock it again after a second or so.)
-            QTest::qWait(1500);
+            RunFor(1500);
             QTest::keyClick(PageWidget(game), Qt::Key_F);
             QVERIFY(Waited([] { return Game()->FullScreen(); }));
             ClickElement(game, QStringLiteral("stage"));

@@ -35,7 +35,7 @@ inline QVariant Evaluate(browser::WebBrowser* b, const QString& script) {
 }
 
 inline bool Waited(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 20000);
+    return RunUntil(condition, 20000);
 }
 
 // The widget of the engine that takes a page's input.

@@ -49,7 +49,7 @@ class LauncherEngineTest : public QObject {
     }
     QString Edit1() const { return m_form->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(); }
     QString WaitForStart() {
-        if (!QTest::qWaitFor([&] { return !m_game->starts.isEmpty(); }, 15000))
+        if (!RunUntil([&] { return !m_game->starts.isEmpty(); }, 15000))
             return QStringLiteral("<no game start>");
         return m_game->starts.first().url;
     }
@@ -106,7 +106,7 @@ private slots:
             qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
             QSKIP("the drawing path was chosen by the environment");
         Build(0);
-        QVERIFY(QTest::qWaitFor([] { return !FirstBlankPending; }, 15000));
+        QVERIFY(RunUntil([] { return !FirstBlankPending; }, 15000));
         const auto* view = m_form->WebBrowser1()->Widget()->findChild<QQuickWidget*>();
         QVERIFY(view);
         QCOMPARE(view->quickWindow()->rendererInterface()->graphicsApi(),
@@ -138,7 +138,7 @@ private slots:
 
     void firstBlankPageShowsTheLoadingPlaceholder() {
         Build(0); // no start page follows, so the placeholder stays to be looked at
-        QVERIFY(QTest::qWaitFor([] { return !FirstBlankPending; }, 15000));
+        QVERIFY(RunUntil([] { return !FirstBlankPending; }, 15000));
         browser::WebBrowser* b = m_form->WebBrowser1();
         QTRY_COMPARE_WITH_TIMEOUT(Evaluate(b, QStringLiteral("document.body.innerText")).toString(),
                                   QStringLiteral("loading\u2026\u2026"), 10000);
@@ -178,7 +178,7 @@ private slots:
 
     void loadGameAddressTypedIntoTheDebugRowKeepsEveryCharacter() {
         Build(0);
-        QVERIFY(QTest::qWaitFor([] { return !FirstBlankPending; }, 15000));
+        QVERIFY(RunUntil([] { return !FirstBlankPending; }, 15000));
         const QString game =
             m_site->Origin() + QStringLiteral("/game/demo.html?a=1&b=%20c|d&e=服#frag");
         m_form->findChild<QLineEdit*>(QStringLiteral("Edit1"))
@@ -189,7 +189,7 @@ private slots:
 
     void gamePageLoadedInAFrameHandsOff() {
         Build(0);
-        QVERIFY(QTest::qWaitFor([] { return !FirstBlankPending; }, 15000));
+        QVERIFY(RunUntil([] { return !FirstBlankPending; }, 15000));
         m_form->WebBrowser1()->Navigate(
             (m_site->Origin() + QStringLiteral("/portal/framed.html")).toStdU16String());
         QCOMPARE(WaitForStart(), m_site->Origin() + QStringLiteral("/playgame_demo.html"));

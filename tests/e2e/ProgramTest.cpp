@@ -1,6 +1,7 @@
 // The real program, as a user starts it: its launcher on the screen with the demo start page,
 // the game window it opens, and its ways out. Screenshots of each go to the build tree.
 #include "DemoServer.h"
+#include "EventWait.h"
 #include "LoopbackClient.h"
 #include "MicroShowCloseTipForm.h"
 
@@ -52,7 +53,7 @@ QPoint LauncherOrigin() {
 }
 
 bool Waited(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 20000);
+    return RunUntil(condition, 20000);
 }
 
 // The picture's pixels at these points of a window at `origin` are on the screen.
@@ -152,7 +153,7 @@ private slots:
         QVERIFY(Waited([&] {
             return ShowsArt(Screen(), normal + QPoint(2, 2), title, {{300, 5}, {300, 40}});
         }));
-        QTest::qWait(1500); // the page painted
+        RunFor(1500); // the page painted
         SaveShot(Screen(), "game");
 
         // The maximise button, 329 pixels into the button panel at the title bar's right end.
@@ -164,12 +165,12 @@ private slots:
             return ShowsArt(Screen(), QPoint(2, 2), title, {{300, 5}, {300, 40}}) &&
                    ShowsArt(Screen(), QPoint(work.width() - 2 - 422, 2), strip, {{60, 40}});
         }));
-        QTest::qWait(1500);
+        RunFor(1500);
         SaveShot(Screen(), "game-maximised");
 
         // The exit button, then Enter for the box's default answer, Yes.
         QVERIFY(ClickAt(QPoint(2 + (work.width() - 4 - 422) + 358 + 28, 2 + 2 + 12)));
-        QTest::qWait(1000);
+        RunFor(1000);
         QVERIFY(PressKey(QStringLiteral("Return")));
         QVERIFY(m_program->waitForFinished(20000));
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
@@ -234,7 +235,7 @@ private slots:
             const QString startPage = QStringLiteral("/hot_update/url_redirect/jump1402.html");
             if (start % 2 == 0)
                 QVERIFY(Waited([&] { return m_site->Requests().indexOf(startPage, seen) >= 0; }));
-            QVERIFY(QTest::qWaitFor(
+            QVERIFY(RunUntil(
                 [&] {
                     return SendToLauncher(u"jumpto#client://loadgame|" +
                                           (m_site->Origin() + game).toStdU16String());
@@ -269,7 +270,7 @@ private slots:
         tip.move(ScreenRect().center() - QPoint(175, 66));
         tip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tip));
-        QTest::qWait(300);
+        RunFor(300);
         const QImage shot = Screen();
         SaveShot(shot.copy(QRect(tip.pos() - QPoint(40, 40), tip.size() + QSize(80, 80))),
                  "countdown");

@@ -1,14 +1,17 @@
 // Pages that go wrong, in the real engine against the demo site: a script that never returns, a
 // renderer that keeps dying. Whatever the page does, the player's own actions finish.
-#include "InProcessProgram.h"
+#include "GameWindowPage.h"
 #include "MessageBoxes.h"
+#include "PopupWindow.h"
 #include "TGraphicBtn.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,27 +22,6 @@
 #include <csignal>
 
 namespace {
-
-QWebEnginePage* PageOf(browser::WebBrowser* b) {
-    return static_cast<browser::WebEngineBrowser*>(b)->View()->page();
-}
-
-// The page's answer to `script` within half a second; nothing while it hangs.
-QString Quick(browser::WebBrowser* b, const QString& script) {
-    const std::optional<QVariant> v = PageValue(PageOf(b), script, 500);
-    return v ? v->toString() : QStringLiteral("(no answer)");
-}
-
-// Until the page answers `script` with `expected`, for at most 10 s.
-bool Answers(browser::WebBrowser* b, const QString& script, const QString& expected) {
-    return QTest::qWaitFor([&] { return Quick(b, script) == expected; }, 10000);
-}
-
-// The page's script never returns from now on, as a game caught in an endless loop.
-void Hang(browser::WebBrowser* b) {
-    Evaluate(b, QStringLiteral("window.before = 1; setTimeout(() => { while (true) {} }, 100); 0"));
-    QTest::qWait(400);
-}
 
 // The notice's text as drawn: on a dark ground, light pixels (dark text there cannot be read).
 bool ReadsLightOnDark(QWidget* notice, QWidget* text) {
@@ -63,23 +45,12 @@ class StuckPageTest : public QObject {
     int Run(const std::function<void()>& script) {
         return RunProgram(DemoSiteOptions(*m_site), script);
     }
-    // The start page hands `path` to the game window, whose page is there once it has loaded.
-    void StartGame(const QString& path) {
-        QVERIFY(StartPageShown());
-        Evaluate(Launcher()->WebBrowser1(),
-                 QStringLiteral("location.href = 'client://loadgame|' + location.origin + '%1'")
-                     .arg(path));
-        QVERIFY(Game()->isVisible() || Waited([] { return Game()->isVisible(); }));
-        QVERIFY(Answers(Game()->WebBrowser1(),
-                        QStringLiteral("location.pathname + location.search + ' ' + "
-                                       "document.readyState"),
-                        path + QStringLiteral(" complete")));
-    }
+    void StartGame(const QString& path) { QVERIFY(StartGameAt(path)); }
     // The dialog of the game's page that is up, or none.
     static QDialog* GameDialog() {
         for (auto* d :
              Game()->WebBrowser1()->Widget()->findChildren<QDialog*>(QStringLiteral("PageDialog")))
-            if (d->isVisible())
+            if (d->isVisible() && d->window() == Game()) // not a popup window's
                 return d;
         return nullptr;
     }
@@ -124,9 +95,11 @@ private slots:
             Hang(game);
             QCOMPARE(Quick(game, QStringLiteral("1")), QStringLiteral("(no answer)"));
             Game()->RefreshGame(); // what F5 does
-            QVERIFY(Answers(game,
-                            QStringLiteral("typeof window.before + ' ' + document.readyState"),
-                            QStringLiteral("undefined complete")));
+            QVERIFY(Waited([&] {
+                return Quick(game, QStringLiteral("typeof window.before + ' ' + "
+                                                  "document.readyState")) ==
+                       QStringLiteral("undefined complete");
+            }));
             Launcher()->GraphicButton5Click();
         });
         QCOMPARE(status, 0);
@@ -171,7 +144,7 @@ private slots:
             QVERIFY(label);
             QCOMPARE(label->text(), QStringLiteral("此页面已停止运行。"));
             QVERIFY(ReadsLightOnDark(StoppedNotice(), label));
-            QTest::qWait(1000);
+            RunFor(1000);
             // The client loads nothing by itself: the notice stays with its way back. (On some
             // machines the engine itself brings the page back in a fresh renderer meanwhile.)
             QVERIFY(StoppedNotice()->isVisible());
@@ -293,6 +266,136 @@ private slots:
                                                       .arg(view.height())));
         QVERIFY(scrolls);
         QVERIFY(ticked);
+    }
+
+    // The game opens a payment window whose page raises alert after alert.
+    static QWidget* OpenStormingPopup() {
+        browser::WebBrowser* game = Game()->WebBrowser1();
+        Evaluate(game, QStringLiteral(R"(const b = document.createElement('button');
+b.id = 'storm'; b.textContent = 'pay'; document.body.prepend(b);
+b.onclick = () => window.open('/portal/popup-login.html?stay&alerts', 'pay', 'width=400,height=300');
+0)"));
+        ClickElement(game, QStringLiteral("storm"));
+        QWidget* popup = nullptr;
+        Waited([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("PopupWindow") && w->isVisible())
+                    popup = w;
+            return popup != nullptr;
+        });
+        return popup;
+    }
+    // Does `action` with the dialog of `window`'s page once one is up.
+    void OnDialogOf(QPointer<QWidget> window, std::function<void(QDialog*)> action) {
+        auto* poll = new QTimer(this);
+        m_polls.append(poll);
+        connect(poll, &QTimer::timeout, this, [poll, window, action = std::move(action)] {
+            if (!window)
+                return;
+            for (auto* d : window->findChildren<QDialog*>(QStringLiteral("PageDialog")))
+                if (d->isVisible()) {
+                    poll->stop();
+                    action(d);
+                    return;
+                }
+        });
+        poll->start(50);
+    }
+
+    // A payment window's alert loop is drawn over that window, never over the game, with the
+    // offer to stop it from the second alert on; stopped, the window's page runs on, and so
+    // does the game's.
+    void aPopupsStormOfDialogsCanBeStopped() {
+        bool overPopup = false, offered = false;
+        const int status = Run([&] {
+            StartGame(QStringLiteral("/game/demo.html"));
+            QPointer<QWidget> popup = OpenStormingPopup();
+            QVERIFY(popup);
+            OnDialogOf(popup, [&](QDialog* first) {
+                overPopup = first->window() == popup && !GameDialog();
+                QTest::keyClick(first->focusWidget(), Qt::Key_Return);
+                OnDialogOf(popup, [&](QDialog* second) {
+                    if (auto* stop = second->findChild<QCheckBox*>(QStringLiteral("StopDialogs"))) {
+                        stop->setChecked(true);
+                        offered = true;
+                    }
+                    QTest::keyClick(second->focusWidget(), Qt::Key_Escape);
+                });
+            });
+            auto* page = static_cast<browser::PopupWindow*>(popup.data())->Page();
+            QVERIFY(Waited([&] {
+                return PageValue(page, QStringLiteral("dialogs > 30"), 500)
+                    .value_or(false)
+                    .toBool();
+            }));
+            QVERIFY(popup->findChildren<QDialog*>(QStringLiteral("PageDialog")).isEmpty() ||
+                    !popup->findChild<QDialog*>(QStringLiteral("PageDialog"))->isVisible());
+            QCOMPARE(Quick(Game()->WebBrowser1(), QStringLiteral("document.readyState")),
+                     QStringLiteral("complete"));
+            popup->close();
+            QVERIFY(popup->isHidden());
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+        QVERIFY(overPopup);
+        QVERIFY(offered);
+    }
+
+    // While a payment window's alert is up, the game's title bar works: closing the payment
+    // window works, and the exit ends the program.
+    void aPopupsDialogLeavesTheGameWindowToThePlayer() {
+        bool closed = false, exited = false;
+        const int status = Run([&] {
+            StartGame(QStringLiteral("/game/demo.html"));
+            QPointer<QWidget> popup = OpenStormingPopup();
+            QVERIFY(popup);
+            OnDialogOf(popup, [&](QDialog*) {
+                popup->close(); // as the window manager's close does
+                closed = true;
+            });
+            QVERIFY(Waited([&] { return closed && !popup; }));
+            popup = OpenStormingPopup();
+            QVERIFY(popup);
+            OnDialogOf(popup, [&](QDialog*) {
+                AnswerNextBox(QMessageBox::Yes);
+                ClickTitleBar("GraphicButton1"); // exit
+                exited = true;
+            });
+            QVERIFY(Waited([&] { return exited; }));
+        });
+        QCOMPARE(status, 0);
+        QVERIFY(closed && exited);
+    }
+
+    // F5 on a page that asks to stay, the question answered "取消" after 9 s: the page
+    // stays as it was and runs on, however long the player took (the engine stands still while
+    // the question is up, so that time is not held against the page).
+    void aQuestionToStayAnsweredLateIsCarriedOut() {
+        const int status = Run([&] {
+            StartGame(QStringLiteral("/game/trouble.html?stay"));
+            browser::WebBrowser* game = Game()->WebBrowser1();
+            ClickElement(game, QStringLiteral("title")); // the engine asks after a click only
+            Evaluate(game, QStringLiteral("window.kept = 1; 0"));
+            bool answered = false;
+            OnDialog([&](QDialog* leave) {
+                QTimer::singleShot(9000, leave,
+                                   [&answered, leave] { // longer than any wait for an answer
+                                       auto* stay = leave->findChildren<QPushButton*>().value(1);
+                                       QVERIFY(stay && stay->text() == QStringLiteral("取消"));
+                                       QTest::mouseClick(stay, Qt::LeftButton);
+                                       answered = true;
+                                   });
+            });
+            Game()->RefreshGame();
+            QVERIFY(Waited([&] { return answered; }));
+            QVERIFY(Waited([] { return !GameDialog(); }));
+            const QString ticks = Quick(game, QStringLiteral("ticks"));
+            RunFor(3000);
+            QCOMPARE(Quick(game, QStringLiteral("window.kept")), QStringLiteral("1"));
+            QVERIFY(Quick(game, QStringLiteral("ticks")).toInt() > ticks.toInt());
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
     }
 
     // A page that asks to stay when left: F5 asks over the game; back to the servers never

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QTest>
+#include "EventWait.h"
+
 #include <QVariant>
 #include <QWebEnginePage>
 #include <memory>
@@ -13,6 +14,6 @@ inline std::optional<QVariant> PageValue(QWebEnginePage* page, const QString& sc
                                          int ms = 10000) {
     auto answer = std::make_shared<std::optional<QVariant>>();
     page->runJavaScript(script, [answer](const QVariant& v) { *answer = v; });
-    const bool answered = QTest::qWaitFor([&] { return answer->has_value(); }, ms);
+    const bool answered = RunUntil([&] { return answer->has_value(); }, ms);
     return answered ? *answer : std::nullopt;
 }

@@ -42,4 +42,73 @@ TEST(PageHealth, APageThatRaisesDialogAfterDialogCanBeStopped) {
     EXPECT_EQ(health.DialogAsked(), D::Show);
 }
 
+// The hang watch's clock: the renderer has HangTime from the player's first unanswered action;
+// later actions inherit that time, an answer clears it, and time while a page dialog is up is
+// not counted, with at least AfterDialogTime left once the dialog closes.
+TEST(PageHealth, TheRendererHasItsTimeToAnswerWithoutTheDialogs) {
+    using namespace std::chrono;
+    enum Event { Ask, Answer, DialogUp, DialogDown, Look };
+    const struct {
+        milliseconds at;
+        Event event;
+        std::optional<milliseconds> left; // what TimeToAnswer says then
+    } steps[] = {
+        {0ms, Look, std::nullopt},
+        {0ms, Ask, 7000ms},
+        {3000ms, Ask, 4000ms},
+        {3000ms, DialogUp, std::nullopt},
+        {60000ms, Look, std::nullopt},
+        {60000ms, DialogDown, 4000ms},
+        {64000ms, Look, 0ms},
+        {65000ms, Look, -1000ms},
+        {65000ms, Answer, std::nullopt},
+        {70000ms, Ask, 7000ms},
+        {76500ms, DialogUp, std::nullopt},
+        {90000ms, DialogDown, 2000ms},
+        {91000ms, Look, 1000ms},
+        {91000ms, Answer, std::nullopt},
+        {92000ms, DialogUp, std::nullopt},
+        {93000ms, Ask, std::nullopt},
+        {95000ms, DialogDown, 7000ms},
+    };
+    PageHealth health;
+    const PageHealth::Clock::time_point start{};
+    for (const auto& s : steps) {
+        const auto now = start + s.at;
+        switch (s.event) {
+        case Ask:
+            health.Asked(now);
+            break;
+        case Answer:
+            health.Answered();
+            break;
+        case DialogUp:
+            health.DialogsShown(true, now);
+            break;
+        case DialogDown:
+            health.DialogsShown(false, now);
+            break;
+        case Look:
+            break;
+        }
+        const auto left = health.TimeToAnswer(now);
+        EXPECT_EQ(left.has_value(), s.left.has_value()) << s.at.count() << " ms";
+        if (left && s.left) {
+            EXPECT_EQ(duration_cast<milliseconds>(*left), *s.left) << s.at.count() << " ms";
+        }
+    }
+}
+
+// A site that cannot be reached is tried again after 2, 4, 8... seconds, a minute at most;
+// once a page has loaded, the next failure starts again at 2 s.
+TEST(PageHealth, ASiteThatIsDownIsTriedAgainLessAndLessOften) {
+    using namespace std::chrono;
+    PageHealth health;
+    const seconds expected[] = {2s, 4s, 8s, 16s, 32s, 60s, 60s, 60s, 60s, 60s, 60s, 60s, 60s};
+    for (const seconds pause : expected)
+        EXPECT_EQ(duration_cast<seconds>(health.LoadFailed()), pause);
+    health.LoadSucceeded();
+    EXPECT_EQ(duration_cast<seconds>(health.LoadFailed()), 2s);
+}
+
 } // namespace

@@ -1,0 +1,130 @@
+#include "HangWatch.h"
+
+#include "EndProcess.h"
+#include "PageDialog.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <chrono>
+
+namespace browser {
+namespace {
+
+Q_LOGGING_CATEGORY(hangLog, "varnel.hang", QtWarningMsg)
+
+PageHealth::Clock::time_point Now() {
+    return PageHealth::Clock::now();
+}
+
+} // namespace
+
+HangWatch::HangWatch(QWebEnginePage* page, PageHealth& health, QObject* parent)
+    : QObject(parent), m_page(page), m_health(health) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &HangWatch::Decide);
+    connect(&PageDialogsUp::Instance(), &PageDialogsUp::Changed, this, [this](bool up) {
+        m_health.DialogsShown(up, Now());
+        if (m_state == State::Waiting)
+            Arm();
+    });
+    m_health.DialogsShown(PageDialogsUp::Instance().Any(), Now());
+}
+
+void HangWatch::Watch(std::function<void()> action) {
+    m_action = std::move(action);
+    if (m_state == State::Ending)
+        return; // done once the renderer has ended
+    if (m_state == State::Waiting)
+        return; // the renderer has not answered since the earlier action
+    m_state = State::Idle;
+    const qint64 pid = m_page->renderProcessPid();
+    if (pid <= 0 || pid == QCoreApplication::applicationPid())
+        return; // no renderer yet, a dead one, or the program itself
+    m_state = State::Waiting;
+    m_health.Asked(Now());
+    const int probe = ++m_probe;
+    const auto asked = Now();
+    m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                          [this, probe, asked](const QVariant& answer) {
+                              qCDebug(hangLog)
+                                  << "answered in" << (Now() - asked) / std::chrono::milliseconds(1)
+                                  << "ms";
+                              if (answer.isValid() && probe == m_probe)
+                                  Answered();
+                          });
+    Arm();
+}
+
+void HangWatch::Answered() {
+    if (m_state != State::Waiting)
+        return; // a decision taken stands: the renderer is being ended
+    m_state = State::Idle;
+    m_health.Answered();
+    m_timer.stop();
+}
+
+void HangWatch::Supersede() {
+    if (m_state == State::Redoing)
+        m_state = State::Idle;
+}
+
+void HangWatch::Arm() {
+    const auto left = m_health.TimeToAnswer(Now());
+    if (!left) {
+        m_timer.stop(); // a dialog waits for the player
+        return;
+    }
+    using std::chrono::milliseconds;
+    m_timer.start(
+        std::max<milliseconds::rep>(0, std::chrono::duration_cast<milliseconds>(*left).count()));
+}
+
+void HangWatch::Decide() {
+    const auto left = m_health.TimeToAnswer(Now());
+    if (m_state != State::Waiting || !left)
+        return;
+    if (*left > PageHealth::Clock::duration::zero()) {
+        Arm(); // woken early
+        return;
+    }
+    // No sign of life: the renderer is stuck (a script that never returns). It is ended, and
+    // the engine reports its end as it reports a crash.
+    const qint64 pid = m_page->renderProcessPid();
+    m_health.Answered();
+    if (pid > 0 && pid != QCoreApplication::applicationPid() && EndProcess(pid)) {
+        qCInfo(hangLog) << "renderer" << pid << "gave no answer: ended";
+        m_state = State::Ending;
+    } else {
+        m_state = State::Idle;
+    }
+}
+
+bool HangWatch::RendererEnded() {
+    m_timer.stop();
+    m_health.Answered();
+    ++m_probe; // a dead renderer answers nothing more
+    if (m_state != State::Ending) {
+        m_state = State::Idle;
+        return false;
+    }
+    // In a fresh renderer, once the engine has finished with the old one; unless something
+    // newer has started meanwhile, which is the player's last word.
+    m_state = State::Redoing;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_state != State::Redoing)
+                return;
+            m_state = State::Idle;
+            const std::function<void()> action = m_action; // may ask for another
+            if (action)
+                action();
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+} // namespace browser

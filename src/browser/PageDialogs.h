@@ -1,0 +1,52 @@
+#pragma once
+
+#include "PageDialog.h"
+#include "PageHealth.h"
+
+#include <QWebEnginePage>
+
+class QWebEngineProfile;
+
+namespace browser {
+
+// The dialogs of one page, over its view, as PageHealth decides: shown one at a time, from the
+// second on with the offer to stop the page's further dialogs, answered at once once stopped.
+class PageDialogs {
+public:
+    PageDialogs(QWidget* view, PageHealth& health) : m_view(view), m_health(health) {}
+
+    // Shows what the page asks for and answers it; `result` takes a prompt's text.
+    bool Ask(PageDialog::Kind kind, const QUrl& origin, const QString& message,
+             const QString& defaultText, QString* result);
+    // The client is taking the page elsewhere (or no longer): a page being left is not asked
+    // whether it may be.
+    void SetLeaving(bool leaving) { m_leaving = leaving; }
+    // Declines the dialog that is up, as the page goes.
+    void End();
+    bool Shown() const { return m_dialog != nullptr; }
+
+private:
+    QWidget* m_view;
+    PageHealth& m_health;
+    PageDialog* m_dialog = nullptr; // the one up now
+    bool m_leaving = false;
+};
+
+// A page whose alerts, confirmations, prompts and questions before it is left are shown by
+// `dialogs`, never by the engine's own modal boxes.
+class DialogPage : public QWebEnginePage {
+public:
+    DialogPage(QWebEngineProfile* profile, QObject* parent, PageDialogs* dialogs)
+        : QWebEnginePage(profile, parent), m_dialogs(dialogs) {}
+
+protected:
+    void javaScriptAlert(const QUrl& origin, const QString& message) override;
+    bool javaScriptConfirm(const QUrl& origin, const QString& message) override;
+    bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& defaultText,
+                          QString* result) override;
+
+private:
+    PageDialogs* m_dialogs;
+};
+
+} // namespace browser
