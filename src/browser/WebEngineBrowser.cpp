@@ -7,6 +7,7 @@
 #include "HangWatch.h"
 #include "PageChannelHost.h"
 #include "PageDialogs.h"
+#include "PageNotice.h"
 #include "SiteTitle.h"
 
 #include <QBuffer>
@@ -248,6 +249,11 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent, WindowOpener openWindow,
     : QWidget(parent), m_openWindow(std::move(openWindow)), m_sites(std::move(sites)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (!m_failedText.isEmpty())
+            Start(std::exchange(m_failedText, QString()));
+    });
 }
 
 QWebEngineView* WebEngineBrowser::View() {
@@ -333,9 +339,10 @@ void WebEngineBrowser::Navigate(const std::u16string& url) {
 }
 
 void WebEngineBrowser::Start(const QString& text) {
+    m_failedText.clear();
     if (m_hangWatch)
         m_hangWatch->Supersede();
-    ShowStoppedNotice(false);
+    HideNotice();
     m_requester.clear(); // the client asks
     if (text == QLatin1String(BlankPage))
         ClosePopups(); // the page they belonged to is gone
@@ -380,7 +387,12 @@ void WebEngineBrowser::Stop() {
 void WebEngineBrowser::Refresh() {
     if (!m_page)
         return;
-    ShowStoppedNotice(false);
+    if (!m_failedText.isEmpty()) {
+        // The page that could not be loaded, not the engine's word about it.
+        Start(std::exchange(m_failedText, QString()));
+        return;
+    }
+    HideNotice();
     m_dialogs->End();
     m_dialogs->SetLeaving(false); // a page reloaded by the player may ask to stay
     ReloadPage();
@@ -422,7 +434,7 @@ void WebEngineBrowser::OnRendererEnded(QWebEnginePage::RenderProcessTerminationS
         return;
     // A page left blank by a renderer that died is loaded again, unless it keeps dying.
     if (m_health.RendererDied(PageHealth::Clock::now()) == PageHealth::AfterDeath::ShowNotice) {
-        ShowStoppedNotice(true);
+        ShowNotice(QStringLiteral("此页面已停止运行。"));
         return;
     }
     QMetaObject::invokeMethod(this, &WebEngineBrowser::ReloadPage, Qt::QueuedConnection);
@@ -437,40 +449,16 @@ bool WebEngineBrowser::ShowsDialog() const {
     return m_dialogs && m_dialogs->Shown();
 }
 
-void WebEngineBrowser::ShowStoppedNotice(bool shown) {
-    if (!shown) {
-        if (m_stoppedNotice)
-            m_stoppedNotice->hide();
-        return;
-    }
-    if (!m_stoppedNotice) {
-        m_stoppedNotice = new QWidget(this);
-        m_stoppedNotice->setObjectName(QStringLiteral("StoppedNotice"));
-        // Light on dark whatever the window around it: a style sheet of the window's (the game
-        // window has some) would override colours given by palette.
-        m_stoppedNotice->setAttribute(Qt::WA_StyledBackground);
-        m_stoppedNotice->setStyleSheet(QStringLiteral(
-            "#StoppedNotice { background: #101010; } #StoppedNotice QLabel { color: #cccccc; }"));
-        auto* layout = new QVBoxLayout(m_stoppedNotice);
-        auto* text = new QLabel(QStringLiteral("此页面已停止运行。"), m_stoppedNotice);
-        text->setAlignment(Qt::AlignCenter);
-        auto* reload = new QPushButton(QStringLiteral("重新载入"), m_stoppedNotice);
-        reload->setObjectName(QStringLiteral("ReloadButton"));
-        connect(reload, &QPushButton::clicked, this, &WebEngineBrowser::Refresh);
-        layout->addStretch();
-        layout->addWidget(text);
-        layout->addWidget(reload, 0, Qt::AlignCenter);
-        layout->addStretch();
-    }
-    m_stoppedNotice->setGeometry(rect());
-    m_stoppedNotice->show();
-    m_stoppedNotice->raise();
+void WebEngineBrowser::ShowNotice(const QString& text) {
+    if (!m_notice)
+        m_notice = new PageNotice(this, [this] { Refresh(); });
+    m_notice->Show(text);
 }
 
-void WebEngineBrowser::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (m_stoppedNotice)
-        m_stoppedNotice->setGeometry(rect());
+void WebEngineBrowser::HideNotice() {
+    if (m_notice)
+        m_notice->hide();
+    m_retry.stop();
 }
 
 std::u16string WebEngineBrowser::LocationURL() const {
@@ -613,8 +601,12 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     const QString address = AddressText(info.url());
     qCDebug(pageLog) << "load" << info.status() << info.url();
     m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
-    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         Answered(); // a document loaded whole: its renderer is alive
+        m_health.LoadSucceeded();
+    }
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+        OnLoadFailed(info);
     if (!m_loading && m_releasePending)
         DiscardSoon();
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
@@ -646,6 +638,25 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
         RaiseDocumentComplete();
     if (blankEnded && std::exchange(m_hasQueued, false))
         Start(m_queued);
+}
+
+// A page of the client's own sites that its server did not give (refused, not found, timed out,
+// an HTTP error): the player is told so in the program's words instead of the engine's, and it
+// is tried again after a pause that grows while the site stays down, so that a client started
+// before the network is up shows the page once it is.
+void WebEngineBrowser::OnLoadFailed(const QWebEngineLoadingInfo& info) {
+    using Domain = QWebEngineLoadingInfo::ErrorDomain;
+    const Domain domain = info.errorDomain();
+    const bool siteDown = domain == Domain::ConnectionErrorDomain ||
+                          domain == Domain::DnsErrorDomain || domain == Domain::HttpErrorDomain ||
+                          domain == Domain::HttpStatusCodeDomain;
+    const QString address = AddressText(info.url());
+    if (!siteDown || address.isEmpty() || !m_sites || !m_sites->Admits(info.url()))
+        return;
+    qCDebug(pageLog) << "site down:" << info.errorCode() << info.errorString();
+    m_failedText = address;
+    ShowNotice(QStringLiteral("无法连接到游戏服务器，稍后将自动重试。"));
+    m_retry.start(std::chrono::duration_cast<std::chrono::milliseconds>(m_health.LoadFailed()));
 }
 
 } // namespace browser

@@ -5,6 +5,7 @@
 #include "WebBrowser.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWidget>
@@ -21,6 +22,7 @@ class BrowserPage;
 class ChannelSites;
 class HangWatch;
 class PageDialogs;
+class PageNotice;
 
 // The engine the program runs on, as a player reports it: the Chromium it is built from and the
 // Chromium release whose security fixes it has.
@@ -107,8 +109,10 @@ private:
     void WatchForAnswer(std::function<void()> action);
     void Answered();
     void OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
-    // The notice over a page whose renderer keeps dying, with a button that loads it again.
-    void ShowStoppedNotice(bool shown);
+    // The program's notice over the page, with a button that loads it again; and none.
+    void ShowNotice(const QString& text);
+    void HideNotice();
+    void OnLoadFailed(const QWebEngineLoadingInfo& info);
     // Declines the dialog that is up, as the page goes.
     void EndDialog();
 
@@ -144,11 +148,11 @@ private:
     bool m_releasePending = false;
     PageHealth m_health;
     HangWatch* m_hangWatch = nullptr; // with the page
-    QWidget* m_stoppedNotice = nullptr;
+    PageNotice* m_notice = nullptr;
+    // A page of the client's own sites that could not be loaded, and when it is tried again.
+    QString m_failedText;
+    QTimer m_retry;
     std::unique_ptr<PageDialogs> m_dialogs; // with the page
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 };
 
 } // namespace browser

@@ -70,9 +70,9 @@ inline bool StartPageShown() {
 }
 
 // The program's settings aimed at the demo site; windows that pages open go to `openWindow`.
-inline StartupOptions DemoSiteOptions(const DemoServer& site,
+inline StartupOptions DemoSiteOptions(const QString& siteOrigin,
                                       browser::WebEngineBrowser::WindowOpener openWindow = {}) {
-    const std::u16string origin = site.Origin().toStdU16String();
+    const std::u16string origin = siteOrigin.toStdU16String();
     const launcher::Endpoints endpoints{origin, origin, origin + u"/playgame_", origin + u"/index"};
     const auto engine =
         [openWindow, sites = OwnChannelSites(endpoints)](QWidget* parent) -> browser::WebBrowser* {
@@ -90,6 +90,11 @@ inline StartupOptions DemoSiteOptions(const DemoServer& site,
     // it and balloons are shown there. The desktop tests run with a real tray and with none.
     options.game.tray.available = [] { return true; };
     return options;
+}
+
+inline StartupOptions DemoSiteOptions(const DemoServer& site,
+                                      browser::WebEngineBrowser::WindowOpener openWindow = {}) {
+    return DemoSiteOptions(site.Origin(), std::move(openWindow));
 }
 
 // Runs the program with `script` running inside its message loop; the exit status. The bridge

@@ -11,10 +11,12 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -76,8 +78,7 @@ class StuckPageTest : public QObject {
     }
     QList<QTimer*> m_polls;
     QWidget* StoppedNotice() {
-        return Game()->WebBrowser1()->Widget()->findChild<QWidget*>(
-            QStringLiteral("StoppedNotice"));
+        return Game()->WebBrowser1()->Widget()->findChild<QWidget*>(QStringLiteral("PageNotice"));
     }
 
 private slots:
@@ -266,6 +267,42 @@ private slots:
                                                       .arg(view.height())));
         QVERIFY(scrolls);
         QVERIFY(ticked);
+    }
+
+    // The start page's site is down when the program starts and up 5 s later: the launcher
+    // says so in its own words meanwhile, and shows the start page by itself, no key pressed.
+    void aStartPageThatComesUpLaterShowsByItself() {
+        QTcpServer free; // a port that nothing listens on yet
+        QVERIFY(free.listen(QHostAddress::LocalHost));
+        const quint16 port = free.serverPort();
+        free.close();
+        DemoServer late(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
+        QString said;
+        const int status =
+            RunProgram(DemoSiteOptions(QStringLiteral("http://127.0.0.1:%1").arg(port)), [&] {
+                QTimer::singleShot(5000, &late, [&] { QVERIFY(late.Listen(port)); });
+                const auto notice = [] {
+                    return Launcher()->WebBrowser1()->Widget()->findChild<QWidget*>(
+                        QStringLiteral("PageNotice"));
+                };
+                QVERIFY(Waited([&] { return notice() && notice()->isVisible(); }));
+                said = notice()->findChild<QLabel*>()->text();
+                QVERIFY(RunUntil(
+                    [&] {
+                        return Launcher()
+                                   ->findChild<QLineEdit*>(QStringLiteral("Edit1"))
+                                   ->text()
+                                   .endsWith(QStringLiteral("/portal/start.html")) &&
+                               Evaluate(Launcher()->WebBrowser1(),
+                                        QStringLiteral("document.readyState")) ==
+                                   QStringLiteral("complete");
+                    },
+                    30000));
+                QVERIFY(notice()->isHidden());
+                Launcher()->GraphicButton5Click();
+            });
+        QCOMPARE(status, 0);
+        QCOMPARE(said, QStringLiteral("无法连接到游戏服务器，稍后将自动重试。"));
     }
 
     // The game opens a payment window whose page raises alert after alert.
