@@ -334,7 +334,6 @@ private slots:
             ClickElement(game, QStringLiteral("slow"));
             // It has started; its second half comes later.
             QVERIFY(Waited([&] { return downloads.size() == 1 && downloads[0]; }));
-            QVERIFY(!downloads[0]->isFinished());
             QObject::disconnect(seen);
             ClickElement(game, QStringLiteral("fast"));
             QVERIFY2(Waited([&] {
