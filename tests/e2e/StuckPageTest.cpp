@@ -52,7 +52,7 @@ class StuckPageTest : public QObject {
     static QDialog* GameDialog() {
         for (auto* d :
              Game()->WebBrowser1()->Widget()->findChildren<QDialog*>(QStringLiteral("PageDialog")))
-            if (d->isVisible() && d->window() == Game()) // not a popup window's
+            if (d->isVisible() && d->window()->objectName() != QStringLiteral("PopupWindow"))
                 return d;
         return nullptr;
     }
