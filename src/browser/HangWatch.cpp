@@ -19,6 +19,13 @@ PageHealth::Clock::time_point Now() {
     return PageHealth::Clock::now();
 }
 
+// The page's renderer process, where it is one of its own (none yet, a dead one, or the program
+// itself in a single-process engine: 0).
+qint64 OwnRenderer(const QWebEnginePage& page) {
+    const qint64 pid = page.renderProcessPid();
+    return pid > 0 && pid != QCoreApplication::applicationPid() ? pid : 0;
+}
+
 } // namespace
 
 HangWatch::HangWatch(QWebEnginePage* page, PageHealth& health, QObject* parent)
@@ -40,9 +47,8 @@ void HangWatch::Watch(std::function<void()> action) {
     if (m_state == State::Waiting)
         return; // the renderer has not answered since the earlier action
     m_state = State::Idle;
-    const qint64 pid = m_page->renderProcessPid();
-    if (pid <= 0 || pid == QCoreApplication::applicationPid())
-        return; // no renderer yet, a dead one, or the program itself
+    if (!OwnRenderer(*m_page))
+        return; // nothing of its own to end
     m_state = State::Waiting;
     m_health.Asked(Now());
     const int probe = ++m_probe;
@@ -92,9 +98,9 @@ void HangWatch::Decide() {
     }
     // No sign of life: the renderer is stuck (a script that never returns). It is ended, and
     // the engine reports its end as it reports a crash.
-    const qint64 pid = m_page->renderProcessPid();
+    const qint64 pid = OwnRenderer(*m_page);
     m_health.Answered();
-    if (pid > 0 && pid != QCoreApplication::applicationPid() && EndProcess(pid)) {
+    if (pid && EndProcess(pid)) {
         qCInfo(hangLog) << "renderer" << pid << "gave no answer: ended";
         m_state = State::Ending;
     } else {

@@ -250,10 +250,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent, WindowOpener openWindow,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_retry.setSingleShot(true);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (!m_failedText.isEmpty())
-            Start(std::exchange(m_failedText, QString()));
-    });
+    connect(&m_retry, &QTimer::timeout, this, &WebEngineBrowser::LoadFailedPage);
 }
 
 QWebEngineView* WebEngineBrowser::View() {
@@ -327,7 +324,7 @@ void WebEngineBrowser::Navigate(const std::u16string& url) {
         // After the blank page; or at once, where the renderer that is to show it hangs.
         m_queued = text;
         m_hasQueued = true;
-        WatchForAnswer([this, text] {
+        m_hangWatch->Watch([this, text] {
             m_hasQueued = false;
             Start(text);
         });
@@ -335,7 +332,7 @@ void WebEngineBrowser::Navigate(const std::u16string& url) {
     }
     Start(text);
     if (!IsClientAddress(text))
-        WatchForAnswer([this, text] { Start(text); });
+        m_hangWatch->Watch([this, text] { Start(text); });
 }
 
 void WebEngineBrowser::Start(const QString& text) {
@@ -387,16 +384,13 @@ void WebEngineBrowser::Stop() {
 void WebEngineBrowser::Refresh() {
     if (!m_page)
         return;
-    if (!m_failedText.isEmpty()) {
-        // The page that could not be loaded, not the engine's word about it.
-        Start(std::exchange(m_failedText, QString()));
-        return;
-    }
+    if (LoadFailedPage())
+        return; // the page that could not be loaded, not the engine's word about it
     HideNotice();
     m_dialogs->End();
     m_dialogs->SetLeaving(false); // a page reloaded by the player may ask to stay
     ReloadPage();
-    WatchForAnswer([this] { ReloadPage(); });
+    m_hangWatch->Watch([this] { ReloadPage(); });
 }
 
 void WebEngineBrowser::ReloadPage() {
@@ -414,16 +408,6 @@ void WebEngineBrowser::CompleteClientAddress(const QString& text) {
 void WebEngineBrowser::RaiseCompleted() {
     RaiseNavigateComplete2(m_completedText.toStdU16String(), TopLevelSource(m_completedText));
     RaiseDocumentComplete();
-}
-
-void WebEngineBrowser::WatchForAnswer(std::function<void()> action) {
-    if (m_hangWatch)
-        m_hangWatch->Watch(std::move(action));
-}
-
-void WebEngineBrowser::Answered() {
-    if (m_hangWatch)
-        m_hangWatch->Answered();
 }
 
 void WebEngineBrowser::OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status) {
@@ -569,7 +553,7 @@ NavigationSource WebEngineBrowser::TopLevelSource(const QString& url) const {
 void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
     qCDebug(pageLog) << "report" << kind << report << "engine at"
                      << (m_page ? m_page->url() : QUrl());
-    Answered(); // a renderer that reports is alive
+    m_hangWatch->Answered(); // a renderer that reports is alive
     if (kind == QLatin1Char('N')) {
         const qsizetype blank = report.indexOf(QLatin1Char(' '));
         if (blank < 0)
@@ -602,7 +586,7 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     qCDebug(pageLog) << "load" << info.status() << info.url();
     m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
-        Answered(); // a document loaded whole: its renderer is alive
+        m_hangWatch->Answered(); // a document loaded whole: its renderer is alive
         m_health.LoadSucceeded();
     }
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
@@ -644,6 +628,13 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
 // an HTTP error): the player is told so in the program's words instead of the engine's, and it
 // is tried again after a pause that grows while the site stays down, so that a client started
 // before the network is up shows the page once it is.
+bool WebEngineBrowser::LoadFailedPage() {
+    if (m_failedText.isEmpty())
+        return false;
+    Start(std::exchange(m_failedText, QString()));
+    return true;
+}
+
 void WebEngineBrowser::OnLoadFailed(const QWebEngineLoadingInfo& info) {
     using Domain = QWebEngineLoadingInfo::ErrorDomain;
     const Domain domain = info.errorDomain();

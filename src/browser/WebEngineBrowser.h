@@ -104,15 +104,13 @@ private:
     void DiscardSoon();
     void Discard();
     void ClosePopups();
-    // The player asked something of the page (`action`): where its renderer hangs, the action
-    // is done again in a fresh one.
-    void WatchForAnswer(std::function<void()> action);
-    void Answered();
     void OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
     // The program's notice over the page, with a button that loads it again; and none.
     void ShowNotice(const QString& text);
     void HideNotice();
     void OnLoadFailed(const QWebEngineLoadingInfo& info);
+    // Loads again the page that could not be loaded, where there is one.
+    bool LoadFailedPage();
     // Declines the dialog that is up, as the page goes.
     void EndDialog();
 

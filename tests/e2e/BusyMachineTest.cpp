@@ -48,14 +48,6 @@ bool BoxShown() {
     return false;
 }
 
-QList<QWidget*> PopupWindows() {
-    QList<QWidget*> popups;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QStringLiteral("PopupWindow") && w->isVisible())
-            popups.append(w);
-    return popups;
-}
-
 } // namespace
 
 class BusyMachineTest : public QObject {

@@ -60,13 +60,6 @@ class GamePageTest : public QObject {
     }
     // The popup windows that the program shows, and the pages it holds for windows that never
     // showed.
-    static QList<QWidget*> PopupWindows() {
-        QList<QWidget*> popups;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("PopupWindow") && w->isVisible())
-                popups.append(w);
-        return popups;
-    }
     static int HeldPages() {
         return int(Game()->findChildren<QObject*>(QStringLiteral("PopupCatcher")).size());
     }

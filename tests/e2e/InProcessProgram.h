@@ -11,6 +11,7 @@
 #include "TApplication.h"
 #include "WebEngineBrowser.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -53,6 +54,15 @@ inline void ClickElement(browser::WebBrowser* b, const QString& id) {
             .toList();
     QTest::mouseClick(PageWidget(b), Qt::LeftButton, {},
                       QPoint(centre.value(0).toInt(), centre.value(1).toInt()));
+}
+
+// The popup windows that the program shows (sign-in, payment), in the order they opened.
+inline QList<QWidget*> PopupWindows() {
+    QList<QWidget*> popups;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("PopupWindow") && w->isVisible())
+            popups.append(w);
+    return popups;
 }
 
 // Whether the launcher came to show the start page, as its address box says, and the page

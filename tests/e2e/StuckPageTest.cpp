@@ -66,14 +66,19 @@ class StuckPageTest : public QObject {
     // for its answer in an event loop of its own, where the player's input arrives, and so does
     // this.
     void OnDialog(std::function<void(QDialog*)> action) {
+        OnDialogFound(GameDialog, std::move(action));
+    }
+    // Does `action` with the dialog that `find` finds, once there is one.
+    void OnDialogFound(std::function<QDialog*()> find, std::function<void(QDialog*)> action) {
         auto* poll = new QTimer(this);
         m_polls.append(poll);
-        connect(poll, &QTimer::timeout, this, [poll, action = std::move(action)] {
-            if (QDialog* dialog = GameDialog()) {
-                poll->stop();
-                action(dialog);
-            }
-        });
+        connect(poll, &QTimer::timeout, this,
+                [poll, find = std::move(find), action = std::move(action)] {
+                    if (QDialog* dialog = find()) {
+                        poll->stop();
+                        action(dialog);
+                    }
+                });
         poll->start(50);
     }
     QList<QTimer*> m_polls;
@@ -313,30 +318,20 @@ b.id = 'storm'; b.textContent = 'pay'; document.body.prepend(b);
 b.onclick = () => window.open('/portal/popup-login.html?stay&alerts', 'pay', 'width=400,height=300');
 0)"));
         ClickElement(game, QStringLiteral("storm"));
-        QWidget* popup = nullptr;
-        Waited([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QStringLiteral("PopupWindow") && w->isVisible())
-                    popup = w;
-            return popup != nullptr;
-        });
-        return popup;
+        Waited([] { return !PopupWindows().isEmpty(); });
+        return PopupWindows().value(0);
     }
     // Does `action` with the dialog of `window`'s page once one is up.
     void OnDialogOf(QPointer<QWidget> window, std::function<void(QDialog*)> action) {
-        auto* poll = new QTimer(this);
-        m_polls.append(poll);
-        connect(poll, &QTimer::timeout, this, [poll, window, action = std::move(action)] {
-            if (!window)
-                return;
-            for (auto* d : window->findChildren<QDialog*>(QStringLiteral("PageDialog")))
-                if (d->isVisible()) {
-                    poll->stop();
-                    action(d);
-                    return;
-                }
-        });
-        poll->start(50);
+        OnDialogFound(
+            [window]() -> QDialog* {
+                if (window)
+                    for (auto* d : window->findChildren<QDialog*>(QStringLiteral("PageDialog")))
+                        if (d->isVisible())
+                            return d;
+                return nullptr;
+            },
+            std::move(action));
     }
 
     // A payment window's alert loop is drawn over that window, never over the game, with the
