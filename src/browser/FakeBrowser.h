@@ -44,6 +44,8 @@ public:
     // The page asks for the full screen or leaves it: whether the window let it.
     bool RequestFullScreen(bool on) { return RaiseFullScreen(on); }
 
+    // The page starts to come (`false`), or has drawn (`true`).
+    void DrawPage(bool drawn) { RaisePageDrawn(drawn); }
     // Completes a navigation: the location becomes `url` for a top-level one, then the window's
     // handlers run. `requester` is the document that asked for a top-level one (none: the client).
     void CompleteNavigation(const std::u16string& url, bool topLevel = true,

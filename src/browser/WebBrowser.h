@@ -42,6 +42,10 @@ public:
     using BeforeNavigateHandler = std::function<bool(const std::u16string& url)>;
     // Answers whether the page may fill the screen (`on`), or is told that it left it.
     using FullScreenHandler = std::function<bool(bool on)>;
+    // Told `false` when a top-level page starts to come and nothing of it is drawn yet (the
+    // view still shows what was there before), `true` once it has painted or nothing more will
+    // come of it (its load failed or stopped, its renderer ended).
+    using PageDrawnHandler = std::function<void(bool drawn)>;
 
     virtual ~WebBrowser() = default;
 
@@ -106,6 +110,7 @@ public:
     void SetOnDocumentComplete(DocumentCompleteHandler handler) {
         m_onDocumentComplete = std::move(handler);
     }
+    void SetOnPageDrawn(PageDrawnHandler handler) { m_onPageDrawn = std::move(handler); }
 
 protected:
     bool RaiseBeforeNavigate2(const std::u16string& url) {
@@ -120,12 +125,17 @@ protected:
         if (m_onDocumentComplete)
             m_onDocumentComplete();
     }
+    void RaisePageDrawn(bool drawn) {
+        if (m_onPageDrawn)
+            m_onPageDrawn(drawn);
+    }
 
 private:
     BeforeNavigateHandler m_onBeforeNavigate2;
     NavigateCompleteHandler m_onNavigateComplete2;
     DocumentCompleteHandler m_onDocumentComplete;
     FullScreenHandler m_onFullScreen;
+    PageDrawnHandler m_onPageDrawn;
 };
 
 // Makes the browser of a window; the window owns what it gets. Tests hand the windows a factory

@@ -77,10 +77,10 @@ const QString& ReportToken() {
 }
 
 // Runs in every document, frames included, in a script world of its own, as the document is
-// created. The top-level document reports that it committed, with its address; the page's
-// navigation events carry load-game addresses byte for byte, which the engine's own URL type
-// cannot, and are reported with the address of the document that raised them (a serialised
-// address holds no blank).
+// created. The top-level document reports that it committed, with its address, and when it first
+// painted (the engine's paint timing); the page's navigation events carry load-game addresses
+// byte for byte, which the engine's own URL type cannot, and are reported with the address of
+// the document that raised them (a serialised address holds no blank).
 QString ReporterScript() {
     return QStringLiteral(R"((function () {
   const token = %1;
@@ -90,6 +90,15 @@ QString ReporterScript() {
     report('C', location.href);
     if (window.navigation)
       navigation.addEventListener('navigate', e => report('N', location.href + ' ' + e.destination.url));
+    try {
+      const painted = new PerformanceObserver(() => {
+        painted.disconnect();
+        report('P', location.href);
+      });
+      painted.observe({type: 'paint', buffered: true});
+    } catch (e) {
+      report('P', location.href); // no way to tell: as good as drawn
+    }
   } else {
     document.addEventListener('DOMContentLoaded', () => report('F', location.href));
   }
@@ -412,6 +421,7 @@ void WebEngineBrowser::RaiseCompleted() {
 
 void WebEngineBrowser::OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status) {
     EndDialog();
+    m_firstPaint.Abandoned(); // whatever comes next starts a load of its own
     if (m_hangWatch->RendererEnded())
         return; // ended for hanging: what the player asked for is done again
     if (status == QWebEnginePage::NormalTerminationStatus)
@@ -437,11 +447,12 @@ void WebEngineBrowser::ShowNotice(const QString& text) {
     if (!m_notice)
         m_notice = new PageNotice(this, [this] { Refresh(); });
     m_notice->Show(text);
+    m_firstPaint.Abandoned();
 }
 
 void WebEngineBrowser::HideNotice() {
     if (m_notice)
-        m_notice->hide();
+        m_notice->Hide();
     m_retry.stop();
 }
 
@@ -563,7 +574,10 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
         return;
     }
     const QString& url = report;
-    if (kind == QLatin1Char('C')) {
+    if (kind == QLatin1Char('P')) {
+        m_firstPaint.Painted();
+    } else if (kind == QLatin1Char('C')) {
+        m_firstPaint.Committed(url);
         // Every document the top level commits is a navigation, several in one load when a page
         // moves on while it loads. A "client:" address was raised as it started; the engine's own
         // error pages are not the address that failed, which the load's end gives.
@@ -591,6 +605,10 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     }
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
         OnLoadFailed(info);
+    if (m_loading)
+        m_firstPaint.LoadStarted(address.isEmpty() ? m_requestedText : address);
+    else
+        m_firstPaint.LoadEnded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
     if (!m_loading && m_releasePending)
         DiscardSoon();
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {

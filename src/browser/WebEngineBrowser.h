@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FirstPaint.h"
 #include "PageHealth.h"
 #include "PopupWindow.h"
 #include "WebBrowser.h"
@@ -145,6 +146,7 @@ private:
     bool m_loading = false;
     bool m_releasePending = false;
     PageHealth m_health;
+    FirstPaint m_firstPaint{[this](bool drawn) { RaisePageDrawn(drawn); }};
     HangWatch* m_hangWatch = nullptr; // with the page
     PageNotice* m_notice = nullptr;
     // A page of the client's own sites that could not be loaded, and when it is tried again.

@@ -7,6 +7,7 @@
 #include "GameFilter.h"
 #include "GameRules.h"
 #include "InputState.h"
+#include "LoadingMark.h"
 #include "Messages.h"
 #include "WindowPlacement.h"
 #include "WindowSystem.h"
@@ -71,6 +72,9 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
         bridge::LongestMessage);
     m_browser->SetOnDocumentComplete([this] { WebBrowser1DocumentComplete(); });
     m_browser->SetOnFullScreen([this](bool on) { return WebBrowser1FullScreen(on); });
+    // Until a page has drawn, the window says that it is on its way rather than show white.
+    m_loadingMark = new LoadingMark(m_browser->Widget());
+    m_browser->SetOnPageDrawn([this](bool drawn) { m_loadingMark->SetLoading(!drawn); });
     m_browser->AllowAutoplay();    // a game's music starts with the game, not at the first click
     m_browser->AllowPointerLock(); // aiming games capture the mouse
 

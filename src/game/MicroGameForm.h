@@ -17,6 +17,7 @@ namespace Ui {
 class TForm2;
 }
 class FrameDragger;
+class LoadingMark;
 
 // What the game window is built with; tests hand in a fake browser and a work area of their own.
 struct GameSettings {
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<Ui::TForm2> ui;
     browser::WebBrowser* m_browser;
     FrameDragger* m_dragger;
+    LoadingMark* m_loadingMark;
     // Before the server, whose connections hand balloons on until it has stopped.
     std::mutex m_tipMutex;
     std::optional<bridge::ShowTip> m_waitingTip; // guarded by m_tipMutex

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTcpServer>
@@ -35,6 +36,21 @@ bool ReadsLightOnDark(QWidget* notice, QWidget* text) {
         for (int x = 0; x < drawn.width(); ++x)
             light += qGray(drawn.pixel(x, y)) > 0xA0 ? 1 : 0;
     return light > 20;
+}
+
+// The part of the screen under `widget` that is white, as the player sees it.
+double WhitePart(QWidget* widget) {
+    const QRect area(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const QImage seen = widget->screen()
+                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                            .toImage();
+    if (seen.isNull())
+        return 1;
+    qint64 white = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x)
+            white += qGray(seen.pixel(x, y)) > 0xF0 ? 1 : 0;
+    return double(white) / (qint64(seen.width()) * seen.height());
 }
 
 } // namespace
@@ -292,6 +308,13 @@ private slots:
                 };
                 QVERIFY(Waited([&] { return notice() && notice()->isVisible(); }));
                 said = notice()->findChild<QLabel*>()->text();
+                // The keys go to the notice, whose button a keyboard reaches; Ctrl+R tries
+                // again at once, as the button does.
+                QWidget* focus = Launcher()->focusWidget();
+                QCOMPARE(focus, notice()->findChild<QWidget*>(QStringLiteral("ReloadButton")));
+                QTest::keyClick(focus, Qt::Key_R, Qt::ControlModifier);
+                QVERIFY(notice()->isHidden());
+                QVERIFY(Waited([&] { return notice()->isVisible(); })); // still down
                 QVERIFY(RunUntil(
                     [&] {
                         return Launcher()
@@ -308,6 +331,29 @@ private slots:
             });
         QCOMPARE(status, 0);
         QCOMPARE(said, QStringLiteral("无法连接到游戏服务器，稍后将自动重试。"));
+    }
+
+    // A game page whose server takes 4 s to answer: the game window says that the game is on its
+    // way instead of showing a white page, and stops saying so when the page has first painted.
+    void aSlowGamePageSaysItIsLoading() {
+        QCOMPARE(Run([&] {
+                     QVERIFY(StartPageShown());
+                     Evaluate(Launcher()->WebBrowser1(),
+                              QStringLiteral("location.href = 'client://loadgame|' + "
+                                             "location.origin + '/game/demo.html?delay=4000'"));
+                     auto* mark = Game()->findChild<QWidget*>(QStringLiteral("LoadingMark"));
+                     QVERIFY(mark);
+                     QVERIFY(RunUntil([&] { return mark->isVisible(); }, 3500));
+                     RunFor(200); // drawn on the screen
+                     QCOMPARE(WhitePart(mark), 0.0);
+                     QVERIFY(RunUntil([&] { return mark->isHidden(); }, 15000));
+                     QCOMPARE(Quick(Game()->WebBrowser1(),
+                                    QStringLiteral("location.search + ' ' + "
+                                                   "performance.getEntriesByType('paint').length")),
+                              QStringLiteral("?delay=4000 2"));
+                     Launcher()->GraphicButton5Click();
+                 }),
+                 0);
     }
 
     // The game opens a payment window whose page raises alert after alert.

@@ -1,6 +1,7 @@
 #include "AnsiCodePage.h"
 #include "ButtonNames.h"
 #include "FakeBrowser.h"
+#include "LoadingMark.h"
 #include "LoopbackClient.h"
 #include "MessageBoxes.h"
 #include "Messages.h"
@@ -173,6 +174,27 @@ private slots:
             QCOMPARE(Browser()->size(), Panel2()->size() + QSize(6, 6));
             QCOMPARE(Panel2()->size(), size - QSize(4, 49));
         }
+    }
+
+    // A page on its way is covered by the word that it is loading once it takes more than a
+    // moment, the whole browser whatever its size, until it draws; one that draws within the
+    // moment never shows it.
+    void aPageOnItsWaySaysSoUntilItDraws() {
+        m_form->show();
+        auto* mark = Child<QWidget>("LoadingMark");
+        QVERIFY(mark);
+        m_browser->DrawPage(false);
+        QTest::qWait(LoadingMark::ShowDelayMs / 2);
+        m_browser->DrawPage(true);
+        QTest::qWait(LoadingMark::ShowDelayMs * 2);
+        QVERIFY(mark->isHidden());
+        m_browser->DrawPage(false);
+        QTRY_VERIFY(mark->isVisible());
+        QCOMPARE(mark->geometry(), Browser()->rect());
+        m_form->ApplyWindowMode(1);
+        QCOMPARE(mark->geometry(), Browser()->rect());
+        m_browser->DrawPage(true);
+        QVERIFY(mark->isHidden());
     }
 
     void modesAndToggle() {
