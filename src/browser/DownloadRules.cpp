@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <iterator>
 
 namespace browser {
 namespace {
@@ -74,11 +76,38 @@ bool DeviceName(const QString& name) {
     return devices.contains(stem.toCaseFolded());
 }
 
+// Look-alikes of the dot that would make an extension seem to be where it is not:
+// "setup\u2024exe" reads as "setup.exe" and is no such file. The ideographic full stop is left
+// alone: it is the Chinese sentence's stop, plainly wider than a dot.
+bool LooksLikeDot(char32_t c) {
+    static constexpr char32_t dots[] = {0x0701, 0x0702, 0x06D4, 0x2024, 0xA60E,
+                                        0xFE52, 0xFF0E, 0xFF61, 0x10A50};
+    return std::find(std::begin(dots), std::end(dots), c) != std::end(dots);
+}
+
+// `name` without invisible formatting characters (direction overrides and marks, zero-width
+// blanks and joiners, the byte order mark, tags: Unicode's format category), which can make a
+// name show other than it is ("photo\u202Egnp.exe" shows as "photoexe.png"), and with the
+// dot's look-alikes as "_".
+QString PlainCharacters(const QString& name) {
+    QString plain;
+    plain.reserve(name.size());
+    for (const char32_t c : name.toUcs4()) {
+        if (QChar::category(c) == QChar::Other_Format)
+            continue;
+        if (LooksLikeDot(c))
+            plain += QLatin1Char('_');
+        else
+            plain += QString::fromUcs4(&c, 1);
+    }
+    return plain;
+}
+
 } // namespace
 
 QString SafeFileName(const QString& suggested) {
-    QString name =
-        QFileInfo(QString(suggested).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    QString name = PlainCharacters(
+        QFileInfo(QString(suggested).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName());
     for (QChar& c : name) {
         if (Forbidden(c))
             c = QLatin1Char('_');

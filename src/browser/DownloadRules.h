@@ -15,7 +15,9 @@ inline constexpr char TemporarySuffix[] = ".download";
 inline constexpr int MaxNameBytes = 255;
 
 // `suggested` as a file name that any file system takes, Windows' included (a download folder
-// may be a Windows drive on any system): no folders of the page's choosing, control characters
+// may be a Windows drive on any system), and that shows as what it is: no invisible formatting
+// (direction overrides, zero-width characters), the dot's look-alikes replaced by "_", no
+// folders of the page's choosing, control characters
 // and the characters Windows forbids replaced by "_", no trailing dots and blanks (Windows drops
 // them, so "x." would be "x"), "_" before a device name ("CON", "nul.txt"), and a name of its own
 // where nothing or only an extension is left ("download.txt").

@@ -25,8 +25,8 @@ public:
     void Painted();
     // The load ended; what it brought goes on drawing where it succeeded.
     void LoadEnded(bool succeeded);
-    // Nothing will come of the load: its renderer ended, or the program's notice stands in
-    // the page's place.
+    // Nothing is left to wait for: the load's renderer ended, or the program's notice or one
+    // of the page's dialogs stands in the page's place.
     void Abandoned() { Set(State::Drawn); }
 
     bool Drawn() const { return m_state == State::Drawn; }

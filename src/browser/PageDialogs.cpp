@@ -17,6 +17,8 @@ bool PageDialogs::Ask(PageDialog::Kind kind, const QUrl& origin, const QString& 
     PageDialog dialog(m_view, kind, SiteTitle(origin, {}), message, defaultText,
                       decision == PageHealth::Dialog::ShowAndOfferStop);
     m_dialog = &dialog;
+    if (m_onShow)
+        m_onShow();
     const bool accepted = dialog.Ask();
     m_dialog = nullptr;
     if (dialog.StopFurther())

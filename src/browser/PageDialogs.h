@@ -4,6 +4,7 @@
 #include "PageHealth.h"
 
 #include <QWebEnginePage>
+#include <functional>
 
 class QWebEngineProfile;
 
@@ -24,12 +25,15 @@ public:
     // Declines the dialog that is up, as the page goes.
     void End();
     bool Shown() const { return m_dialog != nullptr; }
+    // Called as a dialog comes up.
+    void SetOnShow(std::function<void()> onShow) { m_onShow = std::move(onShow); }
 
 private:
     QWidget* m_view;
     PageHealth& m_health;
     PageDialog* m_dialog = nullptr; // the one up now
     bool m_leaving = false;
+    std::function<void()> m_onShow;
 };
 
 // A page whose alerts, confirmations, prompts and questions before it is left are shown by

@@ -275,6 +275,7 @@ BrowserPage* WebEngineBrowser::Page() {
     QWebEngineProfile* profile = SharedProfile(); // before any view: the engine starts with it
     m_view = new QWebEngineView(this);
     m_dialogs = std::make_unique<PageDialogs>(m_view, m_health);
+    m_dialogs->SetOnShow([this] { m_firstPaint.Abandoned(); }); // seen, never covered
     m_page = new BrowserPage(
         profile, m_view, this, [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
         [this](const QUrl& url, bool isMainFrame) { return AcceptNavigation(url, isMainFrame); },

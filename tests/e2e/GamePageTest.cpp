@@ -295,8 +295,8 @@ private slots:
     // Downloads are named in the folder they land in, from the page's own name: the engine's
     // default folder (here the user-dirs one, which holds a "save.dat") numbers nothing in
     // XDG_DOWNLOAD_DIR's. Two downloads of one name at once both land, numbered, each with its
-    // own bytes; and a name whose temporary form another copy of the program is writing is
-    // numbered past it, that file left alone.
+    // own bytes; a name whose temporary form another copy of the program is writing is
+    // numbered past it, that file left alone; a name's direction override is dropped.
     void downloadsOfOneNameEachLandWithTheirOwnBytes() {
         QFile inDefault(QDir(m_downloads).filePath(QStringLiteral("save.dat")));
         QVERIFY(inDefault.open(QIODevice::WriteOnly));
@@ -314,7 +314,7 @@ private slots:
             // Links of the page's own, each saving under a name the page chose.
             Evaluate(game, QStringLiteral(R"(for (const [id, href, name] of [
   ['slow', '/game/notes.txt?slow=2000', 'save.dat'], ['fast', '/game/emblem.png', 'save.dat'],
-  ['other', '/game/tone.wav', 'other.dat']]) {
+  ['other', '/game/tone.wav', 'other.dat'], ['bidi', '/game/emblem.png', 'photo\u202Egnp.exe']]) {
   const a = document.createElement('a');
   a.id = id; a.href = href; a.download = name; a.textContent = id; a.style.display = 'block';
   document.body.prepend(a);
@@ -349,6 +349,10 @@ private slots:
             QCOMPARE(bytesOf(dir.filePath(QStringLiteral("other (1).dat"))),
                      bytesOf(QStringLiteral(VARNEL_DEMO_DIR "/game/tone.wav")));
             QCOMPARE(bytesOf(another.fileName()), QByteArray("another copy's download\n"));
+            // A name that would show as another ("photoexe.png") lands without its override.
+            ClickElement(game, QStringLiteral("bidi"));
+            QVERIFY2(Waited([&] { return files().contains(QStringLiteral("photognp.exe")); }),
+                     qPrintable(files().join(u'|')));
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == QStringLiteral("DownloadNotice"))
                     w->close();

@@ -212,11 +212,13 @@ private slots:
     // answered at once (a confirmation: no) and the game goes on, until it is loaded again.
     void aStormOfDialogsCanBeStopped() {
         QStringList firstTexts;
-        bool offeredFirst = true, stopped = false, shownAgain = false;
+        bool offeredFirst = true, stopped = false, shownAgain = false, firstCovered = true;
         const int status = Run([&] {
             StartGame(QStringLiteral("/game/trouble.html?confirms"));
             browser::WebBrowser* game = Game()->WebBrowser1();
             OnDialog([&](QDialog* first) {
+                // Never under the word that the page is on its way, though it has drawn nothing.
+                firstCovered = !Game()->findChild<QWidget*>(QStringLiteral("LoadingMark"))->isHidden();
                 for (auto* label : first->findChildren<QLabel*>())
                     firstTexts << label->text();
                 offeredFirst = first->findChild<QCheckBox*>(QStringLiteral("StopDialogs"));
@@ -245,6 +247,7 @@ private slots:
         QCOMPARE(firstTexts.value(0), m_site->Origin() + QStringLiteral(" 显示"));
         QCOMPARE(firstTexts.value(1), QStringLiteral("第 1 次"));
         QVERIFY(!offeredFirst);
+        QVERIFY(!firstCovered);
         QVERIFY(stopped);
         QVERIFY(shownAgain);
     }

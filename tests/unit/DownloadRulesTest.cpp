@@ -48,6 +48,15 @@ TEST(SafeFileName, KeepsNoFolderAndNoCharacterAFileSystemRefuses) {
         {u"console.txt", u"console.txt"},
         {u"com10.txt", u"com10.txt"},
         {u"my con.txt", u"my con.txt"},
+        // What would make the name show other than it is.
+        {u"photo\u202Egnp.exe", u"photognp.exe"},
+        {u"a\u200B\u200E\u200Fb\u2066\u2069\uFEFF.txt", u"ab.txt"},
+        {u"setup\u2024exe", u"setup_exe"},
+        {u"setup\uFF0Eexe", u"setup_exe"},
+        {u"tag\U000E0065\U000E0078.txt", u"tag.txt"},
+        {u"\u202E.exe", u"download.exe"},
+        {u"x.\u200B", u"x"},
+        {u"说明。txt", u"说明。txt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Std(SafeFileName(QString::fromUtf16(c.suggested))),
