@@ -179,17 +179,38 @@ bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments)
            arguments.contains(flag);
 }
 
-QString EngineFlagsFor(const QString& engineFlags, const QString& renderer) {
+QStringList EngineArguments(const QStringList& arguments) {
+    const auto marker = std::find_if(arguments.begin(), arguments.end(), [](const QString& a) {
+        return a.compare(QLatin1String("--webEngineArgs"), Qt::CaseInsensitive) == 0;
+    });
+    return marker == arguments.end() ? QStringList() : QStringList(std::next(marker), arguments.end());
+}
+
+QString EngineFlagsFor(const QString& engineFlags, const QStringList& arguments,
+                       const QString& renderer) {
     static const QLatin1String software[] = {QLatin1String("llvmpipe"), QLatin1String("softpipe"),
                                              QLatin1String("swrast"),
                                              QLatin1String("Software Rasterizer")};
     const QLatin1String ignore("--ignore-gpu-blocklist");
-    const QStringList flags = engineFlags.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString chosen = engineFlags.trimmed();
+    // The engine reads the variable as flags apart at blanks, a blank inside quotes kept.
+    const auto add = [&chosen](const QString& flag) {
+        if (!chosen.isEmpty())
+            chosen += QLatin1Char(' ');
+        chosen += flag.contains(QLatin1Char(' ')) ? QLatin1Char('"') + flag + QLatin1Char('"')
+                                                  : flag;
+    };
+    const QStringList fromArguments = EngineArguments(arguments);
+    for (const QString& flag : fromArguments)
+        add(flag);
     const bool isSoftware = std::any_of(std::begin(software), std::end(software),
                                         [&](QLatin1String s) { return renderer.contains(s); });
-    if (!isSoftware || flags.contains(ignore))
-        return engineFlags;
-    return (flags + QStringList{ignore}).join(QLatin1Char(' '));
+    const bool ignoring =
+        fromArguments.contains(ignore) ||
+        engineFlags.simplified().split(QLatin1Char(' ')).contains(ignore);
+    if (isSoftware && !ignoring)
+        add(ignore);
+    return chosen;
 }
 
 // The OpenGL renderer that windows of this display get; empty without OpenGL.
@@ -208,10 +229,11 @@ void ChooseEngineFlags() {
     if (std::exchange(chosen, true))
         return;
     const QString flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (EngineGpuDisabled(flags, QCoreApplication::arguments()) ||
-        QQuickWindow::graphicsApi() == QSGRendererInterface::Software)
-        return; // nothing of the GPU: no WebGL whatever the flags
-    const QString chosenFlags = EngineFlagsFor(flags, OpenGlRenderer());
+    const QStringList arguments = QCoreApplication::arguments();
+    // Without the GPU there is no WebGL whatever the flags, and no OpenGL to ask about.
+    const bool gpu = !EngineGpuDisabled(flags, arguments) &&
+                     QQuickWindow::graphicsApi() != QSGRendererInterface::Software;
+    const QString chosenFlags = EngineFlagsFor(flags, arguments, gpu ? OpenGlRenderer() : QString());
     if (chosenFlags != flags)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chosenFlags.toLocal8Bit());
 }

@@ -40,14 +40,20 @@ void PrepareEngine(int argc, char** argv);
 // True when the engine was told to run without the GPU, by its flags or by the arguments.
 bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments);
 
-// The engine's flags for a system whose OpenGL is `renderer` (its GL_RENDERER; empty without
-// OpenGL). The engine keeps WebGL away from software OpenGL (Mesa's llvmpipe and its kin) by its
-// GPU blocklist, though that OpenGL draws it correctly: there the blocklist is ignored, and only
-// there, so that what it keeps from faulty drivers stays kept.
-QString EngineFlagsFor(const QString& engineFlags, const QString& renderer);
+// The program's arguments meant for the engine: those after "--webEngineArgs".
+QStringList EngineArguments(const QStringList& arguments);
 
-// Sets the engine's flags for the system's OpenGL, as EngineFlagsFor says, unless the engine runs
-// without the GPU. Runs once, after the application object and before the engine's first page:
+// The engine's flags, for QTWEBENGINE_CHROMIUM_FLAGS, on a system whose OpenGL is `renderer` (its
+// GL_RENDERER; empty without OpenGL): those of the variable (`engineFlags`), then the program's
+// arguments meant for the engine (the engine drops them once the variable is set), then the
+// program's own. The engine keeps WebGL away from software OpenGL (Mesa's llvmpipe and its kin) by
+// its GPU blocklist, though that OpenGL draws it correctly: there the blocklist is ignored, and
+// only there, so that what it keeps from faulty drivers stays kept.
+QString EngineFlagsFor(const QString& engineFlags, const QStringList& arguments,
+                       const QString& renderer);
+
+// Sets the engine's flags as EngineFlagsFor says, the system's OpenGL asked only where the engine
+// runs with the GPU. Runs once, after the application object and before the engine's first page:
 // the profile and the benchmarks' bare views ask for it.
 void ChooseEngineFlags();
 

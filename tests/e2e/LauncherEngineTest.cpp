@@ -114,26 +114,41 @@ private slots:
     }
 
     // WebGL on software OpenGL, where the engine's GPU blocklist would keep it away; nowhere
-    // else is the blocklist ignored.
+    // else is the blocklist ignored. The flags of the variable and of the arguments after
+    // --webEngineArgs are all kept, a blank inside one quoted.
     void blocklistIgnoredOnSoftwareOpenGlOnly() {
         const QString ignore = QStringLiteral("--ignore-gpu-blocklist");
+        const QStringList program{QStringLiteral("varnel"), QStringLiteral("--webEngineArgs"),
+                                  QStringLiteral("--host-resolver-rules=MAP a.test 127.0.0.1"),
+                                  QStringLiteral("--lang=zh-CN")};
+        const QString fromProgram =
+            QStringLiteral("\"--host-resolver-rules=MAP a.test 127.0.0.1\" --lang=zh-CN");
         const struct {
-            QString flags, renderer, expected;
+            QString flags;
+            QStringList arguments;
+            QString renderer, expected;
         } cases[] = {
-            {QString(), QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)"), ignore},
-            {QStringLiteral(" --enable-logging "),
+            {QStringLiteral("--enable-logging"), program, QStringLiteral("llvmpipe"),
+             QStringLiteral("--enable-logging ") + fromProgram + u' ' + ignore},
+            {QString(), program, QStringLiteral("AMD Radeon RX 580"), fromProgram},
+            {QStringLiteral("\"--a=b c\""), {QStringLiteral("x"), QStringLiteral("--webengineargs"), ignore},
+             QStringLiteral("llvmpipe"), QStringLiteral("\"--a=b c\" ") + ignore},
+            {QString(), {QStringLiteral("x"), QStringLiteral("--lang=zh-CN")},
+             QStringLiteral("llvmpipe"), ignore},
+            {QString(), {}, QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)"), ignore},
+            {QStringLiteral(" --enable-logging "), {},
              QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)"),
              QStringLiteral("--enable-logging ") + ignore},
-            {QString(), QStringLiteral("softpipe"), ignore},
-            {QString(), QStringLiteral("Software Rasterizer"), ignore},
-            {ignore, QStringLiteral("llvmpipe"), ignore},
-            {QString(), QStringLiteral("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"), QString()},
-            {QString(), QStringLiteral("AMD Radeon RX 580 (polaris10, LLVM 15.0.6, DRM 3.49)"),
+            {QString(), {}, QStringLiteral("softpipe"), ignore},
+            {QString(), {}, QStringLiteral("Software Rasterizer"), ignore},
+            {ignore, {}, QStringLiteral("llvmpipe"), ignore},
+            {QString(), {}, QStringLiteral("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"), QString()},
+            {QString(), {}, QStringLiteral("AMD Radeon RX 580 (polaris10, LLVM 15.0.6, DRM 3.49)"),
              QString()},
-            {QStringLiteral("--enable-logging"), QString(), QStringLiteral("--enable-logging")},
+            {QStringLiteral("--enable-logging"), {}, QString(), QStringLiteral("--enable-logging")},
         };
         for (const auto& c : cases)
-            QCOMPARE(browser::EngineFlagsFor(c.flags, c.renderer), c.expected);
+            QCOMPARE(browser::EngineFlagsFor(c.flags, c.arguments, c.renderer), c.expected);
     }
 
     void firstBlankPageShowsTheLoadingPlaceholder() {

@@ -73,13 +73,13 @@ class ProgramTest : public QObject {
     DemoServer* m_site = nullptr;
     QProcess* m_program = nullptr;
 
-    // Starts the program and waits for it to request its start page.
-    bool StartProgram() {
+    // Starts the program with `arguments` and waits for it to request its start page.
+    bool StartProgram(const QStringList& arguments = {}) {
         const qsizetype seen = m_site->Requests().size();
         delete m_program;
         m_program = new QProcess(this);
         m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_program->start(QStringLiteral(VARNEL_PROGRAM), {});
+        m_program->start(QStringLiteral(VARNEL_PROGRAM), arguments);
         return m_program->waitForStarted() && Waited([&] {
                    return m_site->Requests().indexOf(QStringLiteral("/portal/start.html"), seen) >=
                           0;
@@ -212,6 +212,26 @@ private slots:
         const qsizetype start =
             m_site->Requests().indexOf(QStringLiteral("/portal/start.html"), before);
         QVERIFY(m_site->Cookies().at(start).contains(QStringLiteral("varnel-login=") + user));
+        ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM);
+        QVERIFY(m_program->waitForFinished(10000));
+        QCOMPARE(m_program->exitCode(), 0);
+    }
+
+    // The engine's options given to the program reach the engine, though the program adds its
+    // own on this display's software OpenGL: a name that only the given resolver rule knows
+    // leads to the demo site.
+    void engineOptionsFromTheCommandLineReachTheEngine() {
+        QVERIFY(StartProgram({QStringLiteral("--webEngineArgs"),
+                              QStringLiteral("--host-resolver-rules=MAP game.varnel.test 127.0.0.1")}));
+        const QString game = QStringLiteral("/game/demo.html?resolved");
+        QVERIFY(RunUntil(
+            [&] {
+                return SendToLauncher(u"jumpto#client://loadgame|http://game.varnel.test:" +
+                                      QString::number(m_site->Port()).toStdU16String() +
+                                      game.toStdU16String());
+            },
+            20000));
+        QVERIFY(Waited([&] { return m_site->Targets().contains(game); }));
         ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM);
         QVERIFY(m_program->waitForFinished(10000));
         QCOMPARE(m_program->exitCode(), 0);
