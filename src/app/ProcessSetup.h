@@ -13,6 +13,6 @@ void RaiseDescriptorLimit();
 
 // Calls `onRequest` on the window thread, as an event of `context`, when the session or the
 // user asks the process to end from outside (on POSIX: SIGTERM, SIGHUP and SIGINT), in place of
-// the process dying on the spot. After the first request, SIGTERM and SIGINT end the process at
-// once and further hang-ups are ignored.
+// the process dying on the spot, once however many requests come. A request that comes 5 s or
+// more after the first, the end still under way, ends the process at once.
 void OnEndRequest(QObject* context, std::function<void()> onRequest);

@@ -4,26 +4,40 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <ctime>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 constexpr int EndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
-// The signal handler's work: a byte into a pipe that the window thread watches, and the system's
-// own action back for SIGTERM and SIGINT, so that a second request ends the process at once even
-// while the window thread is too busy to read the first: a user pressing Ctrl+C twice means it.
-// A hang-up is no such second request: closing a terminal sends its jobs SIGHUP twice (the
-// shell, then the kernel), a few milliseconds apart, and the first is being answered already.
-int endRequests[2] = {-1, -1};
+// A request that comes this long after the first, while the program is still ending, finds it
+// stuck, and ends the process at once, as the system would have.
+constexpr time_t StuckSeconds = 5;
 
-extern "C" void RequestEnd(int) {
+// The signal handler's work: a byte into a pipe that the window thread watches. Requests come in
+// bunches that mean one end: a terminal closing sends its jobs SIGHUP twice (the shell, then the
+// kernel), and a session that ends sends SIGTERM on top; a player presses Ctrl+C twice. Each
+// of them is answered by the end already under way, which saves the profile; only one that comes
+// when that end has been stuck for a while ends the process in its stead.
+int endRequests[2] = {-1, -1};
+bool requested = false; // only the handler reads and writes these, one signal at a time
+timespec firstRequest{};
+
+extern "C" void RequestEnd(int signal) {
     const int saved = errno;
-    struct sigaction next {};
-    for (const int signal : EndSignals) {
-        next.sa_handler = signal == SIGHUP ? SIG_IGN : SIG_DFL;
-        ::sigaction(signal, &next, nullptr); // async-signal-safe, unlike std::signal
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now); // async-signal-safe
+    if (!requested) {
+        requested = true;
+        firstRequest = now;
+    } else if (now.tv_sec - firstRequest.tv_sec >= StuckSeconds) {
+        struct sigaction system {};
+        system.sa_handler = SIG_DFL;
+        ::sigaction(signal, &system, nullptr); // async-signal-safe, unlike std::signal
+        ::raise(signal); // delivered as the handler returns
     }
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(endRequests[1], &byte, 1);
@@ -45,11 +59,12 @@ void OnEndRequest(QObject* context, std::function<void()> onRequest) {
         return;
     auto* notifier = new QSocketNotifier(endRequests[0], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context,
-                     [onRequest = std::move(onRequest)] {
+                     [onRequest = std::move(onRequest), answered = false]() mutable {
                          char drained[64];
                          while (::read(endRequests[0], drained, sizeof drained) > 0) {
                          }
-                         onRequest();
+                         if (!std::exchange(answered, true))
+                             onRequest();
                      });
     struct sigaction action {};
     action.sa_handler = RequestEnd;

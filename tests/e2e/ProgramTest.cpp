@@ -179,17 +179,24 @@ private slots:
 
     // The session ending (SIGTERM, SIGHUP) or Ctrl+C (SIGINT) ends the program as its close
     // button does: status 0, and the browser profile written to disk, so that a login cookie
-    // set a moment before is there at the next start. A terminal that closes sends its jobs two
-    // hang-ups 3 ms apart, the shell's and the kernel's: the same.
+    // set a moment before is there at the next start. Requests that come together end it once,
+    // the same way: a terminal that closes sends its jobs two hang-ups 3 ms apart (the shell's
+    // and the kernel's), a session that ends sends SIGTERM on top, a player presses Ctrl+C and
+    // then asks again.
     void endRequestsFromOutsideEndWithStatusZeroAndKeepTheLogin_data() {
         QTest::addColumn<QList<int>>("signalsSent");
-        QTest::newRow("SIGTERM") << QList<int>{SIGTERM};
-        QTest::newRow("SIGINT") << QList<int>{SIGINT};
-        QTest::newRow("SIGHUP") << QList<int>{SIGHUP};
-        QTest::newRow("SIGHUP twice") << QList<int>{SIGHUP, SIGHUP};
+        QTest::addColumn<int>("apartMs");
+        QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << 0;
+        QTest::newRow("SIGINT") << QList<int>{SIGINT} << 0;
+        QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << 0;
+        QTest::newRow("SIGHUP twice") << QList<int>{SIGHUP, SIGHUP} << 3;
+        QTest::newRow("SIGHUP then SIGTERM") << QList<int>{SIGHUP, SIGTERM} << 5;
+        QTest::newRow("SIGTERM then SIGHUP") << QList<int>{SIGTERM, SIGHUP} << 5;
+        QTest::newRow("SIGINT then SIGTERM") << QList<int>{SIGINT, SIGTERM} << 5;
     }
     void endRequestsFromOutsideEndWithStatusZeroAndKeepTheLogin() {
         QFETCH(QList<int>, signalsSent);
+        QFETCH(int, apartMs);
         const QString user =
             QString::fromLatin1(QTest::currentDataTag()).toLower().replace(QLatin1Char(' '), u'-');
         QVERIFY(StartProgram());
@@ -201,7 +208,7 @@ private slots:
         }));
         for (const int signal : signalsSent) {
             ::kill(static_cast<pid_t>(m_program->processId()), signal);
-            QThread::msleep(3);
+            QThread::msleep(apartMs);
         }
         QVERIFY(m_program->waitForFinished(10000));
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
