@@ -2,8 +2,10 @@
 
 #include "EngineApi.h"
 #include "PageDialogs.h"
+#include "PopupPlace.h"
 #include "SiteTitle.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -97,9 +99,15 @@ PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpene
     layout->addWidget(m_view);
     m_view->setPage(m_page);
     resize(DefaultPopupSize);
+    // Centred over the window that opened it, cascaded from the other popups there.
     const auto centre = [this, owner] {
-        const QRect over = owner ? owner->window()->geometry() : screen()->availableGeometry();
-        move(over.center() - rect().center());
+        const QRect work = screen()->availableGeometry();
+        const QRect over = owner ? owner->window()->geometry() : work;
+        QList<QPoint> taken;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible() && qobject_cast<PopupWindow*>(w))
+                taken.append(w->pos());
+        move(PopupPlace::For(QRect(over.center() - rect().center(), size()), taken, work));
     };
     centre();
     const auto showSite = [this] { setWindowTitle(SiteTitle(m_page->url(), m_page->title())); };

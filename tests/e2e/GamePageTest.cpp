@@ -2,6 +2,7 @@
 // handed on before the launcher fetches it, the hidden launcher's renderer let go, the full
 // screen, sound without a click, downloads, and permission requests.
 #include "InProcessProgram.h"
+#include "PopupPlace.h"
 
 #include <QDir>
 #include <QFile>
@@ -400,8 +401,8 @@ private slots:
         QCOMPARE(status, 0);
     }
 
-    // A popup window goes when the game returns to the launcher; a page opened for a window
-    // that never goes anywhere is let go within seconds.
+    // A popup window goes when the game returns to the launcher, and the next one opens a step
+    // beside it; a page opened for a window that never goes anywhere is let go within seconds.
     void popupsGoWithTheirGame() {
         const int status = RunInFeaturesGame([&](browser::WebBrowser* game) {
             ClickElement(game, QStringLiteral("empty"));
@@ -421,6 +422,17 @@ private slots:
             QCOMPARE(pay->windowHandle()->transientParent(), Game()->windowHandle());
             RunFor(2000); // it stays while its game runs
             QCOMPARE(PopupWindows().size(), 1);
+            // A second one, opened by another click, does not cover the first.
+            Evaluate(game, QStringLiteral(R"(const b = document.createElement('button');
+b.id = 'second'; b.textContent = 'second'; document.body.prepend(b);
+b.onclick = () => window.open('/portal/popup-login.html?stay', 'second', 'width=400,height=300');
+0)"));
+            ClickElement(game, QStringLiteral("second"));
+            QVERIFY(Waited([] { return PopupWindows().size() == 2; }));
+            QWidget* second = PopupWindows().at(PopupWindows().indexOf(pay) == 0 ? 1 : 0);
+            QVERIFY(Waited([&] { return second->size() == pay->size(); }));
+            QCOMPARE(second->pos() - pay->pos(),
+                     QPoint(browser::PopupPlace::Step, browser::PopupPlace::Step));
             Game()->GraphicButton6Click(); // back to the servers
             QVERIFY(Waited([] { return PopupWindows().isEmpty(); }));
         });
