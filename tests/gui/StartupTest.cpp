@@ -196,19 +196,25 @@ private slots:
         }
     }
 
-    // A request to end from outside is read on the window thread; a second SIGTERM or SIGINT
-    // ends the process at once, however busy that thread is: the user means it. Hang-ups after
-    // the first request are ignored: a terminal that closes sends two, a few milliseconds apart.
-    void secondEndRequestEndsEvenABusyProcess_data() {
+    // A request to end from outside is read on the window thread, once: further requests that
+    // come while it is busy (a terminal that closes sends two hang-ups a few milliseconds apart,
+    // a session that ends adds SIGTERM, a player presses Ctrl+C twice) are answered by that one
+    // end. Only a request 5 s or more after the first, the thread still stuck, ends the process
+    // at once.
+    void endRequestsEndOnceAndOnlyAStuckEndAtOnce_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QList<int>>("signalsSent");
         QTest::addColumn<int>("gapMs");
         QTest::addColumn<bool>("endsOnItsOwn"); // else killed by the last signal
         QTest::newRow("idle, one SIGTERM") << "idle" << QList<int>{SIGTERM} << 200 << true;
         QTest::newRow("busy, SIGTERM twice")
-            << "busy" << QList<int>{SIGTERM, SIGTERM} << 200 << false;
+            << "busy" << QList<int>{SIGTERM, SIGTERM} << 200 << true;
         QTest::newRow("busy, SIGHUP then SIGINT")
-            << "busy" << QList<int>{SIGHUP, SIGINT} << 200 << false;
+            << "busy" << QList<int>{SIGHUP, SIGINT} << 200 << true;
+        QTest::newRow("busy, SIGHUP then SIGTERM 5 ms apart")
+            << "busy" << QList<int>{SIGHUP, SIGTERM} << 5 << true;
+        QTest::newRow("stuck, SIGTERM again after 5.5 s")
+            << "stuck" << QList<int>{SIGTERM, SIGTERM} << 5500 << false;
         QTest::newRow("busy, SIGINT then SIGHUP")
             << "busy" << QList<int>{SIGINT, SIGHUP} << 200 << true;
         QTest::newRow("busy, SIGHUP twice 3 ms apart")
@@ -216,7 +222,7 @@ private slots:
         QTest::newRow("idle, SIGHUP three times 3 ms apart")
             << "idle" << QList<int>{SIGHUP, SIGHUP, SIGHUP} << 3 << true;
     }
-    void secondEndRequestEndsEvenABusyProcess() {
+    void endRequestsEndOnceAndOnlyAStuckEndAtOnce() {
         QFETCH(QString, mode);
         QFETCH(QList<int>, signalsSent);
         QFETCH(int, gapMs);
@@ -226,9 +232,10 @@ private slots:
         QVERIFY(host.waitForReadyRead(10000));
         QCOMPARE(host.readLine().trimmed(), QByteArray("ready"));
         QTest::qWait(200); // the window thread is in its sleep by now, when busy
-        for (const int signal : signalsSent) {
-            ::kill(static_cast<pid_t>(host.processId()), signal);
-            QThread::msleep(static_cast<unsigned long>(gapMs));
+        for (qsizetype i = 0; i < signalsSent.size(); ++i) {
+            if (i > 0)
+                QThread::msleep(static_cast<unsigned long>(gapMs));
+            ::kill(static_cast<pid_t>(host.processId()), signalsSent[i]);
         }
         QVERIFY2(host.waitForFinished(5000), "the process outlived the signals");
         QCOMPARE(host.exitStatus(), endsOnItsOwn ? QProcess::NormalExit : QProcess::CrashExit);
