@@ -8,8 +8,10 @@ namespace browser {
 
 bool PageDialogs::Ask(PageDialog::Kind kind, const QUrl& origin, const QString& message,
                       const QString& defaultText, QString* result) {
-    if (kind == PageDialog::Kind::Leave && m_leaving)
+    if (kind == PageDialog::Kind::Leave && (m_leaving || m_ended))
         return true; // leaving the game, or the launcher's page, never asks
+    if (m_ended)
+        return false;
     const PageHealth::Dialog decision =
         kind == PageDialog::Kind::Leave ? PageHealth::Dialog::Show : m_health.DialogAsked();
     if (decision == PageHealth::Dialog::AnswerAtOnce || m_dialog)
@@ -29,6 +31,7 @@ bool PageDialogs::Ask(PageDialog::Kind kind, const QUrl& origin, const QString& 
 }
 
 void PageDialogs::End() {
+    m_ended = true;
     if (m_dialog)
         m_dialog->reject();
 }

@@ -20,9 +20,14 @@ public:
     bool Ask(PageDialog::Kind kind, const QUrl& origin, const QString& message,
              const QString& defaultText, QString* result);
     // The client is taking the page elsewhere (or no longer): a page being left is not asked
-    // whether it may be.
-    void SetLeaving(bool leaving) { m_leaving = leaving; }
-    // Declines the dialog that is up, as the page goes.
+    // whether it may be. No longer: another document is there, or the page was reloaded.
+    void SetLeaving(bool leaving) {
+        m_leaving = leaving;
+        m_ended = m_ended && leaving;
+    }
+    // Declines the dialog that is up, as the page goes; the dialogs it raises until another
+    // document is there are answered at once (no dialog would be seen, and none would be
+    // answered: the program may be ending).
     void End();
     bool Shown() const { return m_dialog != nullptr; }
     // Called as a dialog comes up.
@@ -33,6 +38,7 @@ private:
     PageHealth& m_health;
     PageDialog* m_dialog = nullptr; // the one up now
     bool m_leaving = false;
+    bool m_ended = false;
     std::function<void()> m_onShow;
 };
 

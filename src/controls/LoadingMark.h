@@ -3,10 +3,11 @@
 #include <QTimer>
 #include <QWidget>
 
-// The program's quiet word that a page is on its way: "正在载入…" in grey on black with a short
-// bar sweeping beneath it, over the whole of the widget it is made in (it follows that one's
-// size). Mouse presses go through it to what lies beneath. It shows only when the page takes a
-// moment: a page that draws quickly never shows it.
+// The program's quiet word that a page is on its way: "正在载入…" in grey on black over the whole
+// of the widget it is made in (it follows that one's size). Mouse presses go through it to what
+// lies beneath. It shows only when the page takes a moment: a page that draws quickly never
+// shows it. It stays still: over an engine's view, every frame of an animation would have the
+// window composed anew, time the page's own frames need on a busy machine.
 class LoadingMark : public QWidget {
 public:
     // The wait before it shows.
@@ -20,13 +21,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    QRect TrackRect() const;
-
     QTimer m_delay;
-    QTimer m_frame; // moves the bar on while it shows
-    int m_step = 0;
 };
