@@ -1,24 +1,36 @@
 #include "Downloads.h"
 
 #include "DownloadRules.h"
+#include "PageDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
 namespace browser {
 
 void ShowDownloadNotice(const QString& path, bool complete) {
-    auto* box = new QMessageBox(
-        QMessageBox::Information,
-        complete ? QStringLiteral("下载完成") : QStringLiteral("下载失败"),
-        (complete ? QStringLiteral("文件已保存到：\n%1") : QStringLiteral("文件未能保存：\n%1"))
-            .arg(QDir::toNativeSeparators(path)),
-        QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("DownloadNotice"));
+    // Downloads that end while the notice is up are told in the same one, not a window each.
+    static QPointer<QMessageBox> box;
+    static QStringList saved, failed;
+    if (!box) {
+        saved.clear();
+        failed.clear();
+        box = new QMessageBox(QMessageBox::Information, QString(), QString(), QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setObjectName(QStringLiteral("DownloadNotice"));
+    }
+    (complete ? saved : failed).append(QDir::toNativeSeparators(path));
+    box->setWindowTitle(saved.isEmpty() ? QStringLiteral("下载失败") : QStringLiteral("下载完成"));
+    QStringList parts;
+    if (!saved.isEmpty())
+        parts << QStringLiteral("文件已保存到：\n") + saved.join(QLatin1Char('\n'));
+    if (!failed.isEmpty())
+        parts << QStringLiteral("文件未能保存：\n") + failed.join(QLatin1Char('\n'));
+    box->setText(parts.join(QStringLiteral("\n\n")));
     box->show();
 }
 
@@ -35,6 +47,12 @@ void KeepDownloads(QWebEngineProfile* profile, std::function<QString()> folder, 
         profile, &QWebEngineProfile::downloadRequested, keeper,
         [folder = std::move(folder), done = std::move(done),
          inFlight](QWebEngineDownloadRequest* download) {
+            // One a press of the player's on the page; more only as the player allows.
+            if (auto* page = dynamic_cast<DialogPage*>(download->page());
+                page && !page->AllowDownload()) {
+                download->cancel();
+                return;
+            }
             const QDir target(folder());
             if (!target.mkpath(QStringLiteral("."))) {
                 download->cancel();

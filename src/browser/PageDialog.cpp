@@ -48,8 +48,9 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
     setStyleSheet(QStringLiteral("#PageDialog { background: #f4f4f4; border: 1px solid #888; }"
                                  "#PageDialog QLabel { color: #202020; }"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = PlainLabel(kind == Kind::Leave ? QStringLiteral("要离开此网站吗？")
-                                                 : site + QStringLiteral(" 显示"),
+    auto* title = PlainLabel(kind == Kind::Leave       ? QStringLiteral("要离开此网站吗？")
+                             : kind == Kind::Downloads ? site + QStringLiteral(" 想下载多个文件")
+                                                       : site + QStringLiteral(" 显示"),
                              this);
     QFont bold = title->font();
     bold.setBold(true);
@@ -60,8 +61,11 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
     text->setFrameShape(QFrame::NoFrame);
     text->setWidgetResizable(true);
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    text->setWidget(PlainLabel(
-        kind == Kind::Leave ? QStringLiteral("系统可能不会保存您所做的更改。") : message, text));
+    text->setWidget(PlainLabel(kind == Kind::Leave ? QStringLiteral("系统可能不会保存您所做的更改。")
+                               : kind == Kind::Downloads
+                                   ? QStringLiteral("此页面想下载多个文件。要允许吗？")
+                                   : message,
+                               text));
     text->widget()->setAutoFillBackground(false);
     text->viewport()->setAutoFillBackground(false);
     m_textArea = text;
@@ -76,18 +80,25 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
         layout->addWidget(m_stop);
     }
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok =
-        buttons->addButton(kind == Kind::Leave ? QStringLiteral("离开") : QStringLiteral("确定"),
-                           QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(kind == Kind::Leave       ? QStringLiteral("离开")
+                                         : kind == Kind::Downloads ? QStringLiteral("允许")
+                                                                   : QStringLiteral("确定"),
+                                         QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    if (kind != Kind::Alert)
-        buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QPushButton* no = kind == Kind::Alert
+                          ? nullptr
+                          : buttons->addButton(kind == Kind::Downloads ? QStringLiteral("禁止")
+                                                                       : QStringLiteral("取消"),
+                                               QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     view->installEventFilter(this);
+    // Files the player did not ask for are saved only on purpose: Enter there refuses them.
     if (m_text)
         m_text->setFocus();
+    else if (kind == Kind::Downloads)
+        no->setFocus();
     else
         ok->setFocus();
 }

@@ -32,7 +32,8 @@ private:
 // it is taller than the view leaves room for.
 class PageDialog : public QDialog {
 public:
-    enum class Kind { Alert, Confirm, Prompt, Leave };
+    // Downloads: the program's own question whether the page may download more than one file.
+    enum class Kind { Alert, Confirm, Prompt, Leave, Downloads };
     // Over `view`, for the site `site`; `offerToStop` adds the choice to stop the page's
     // further dialogs.
     PageDialog(QWidget* view, Kind kind, const QString& site, const QString& message,

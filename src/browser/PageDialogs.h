@@ -3,6 +3,7 @@
 #include "PageDialog.h"
 #include "PageHealth.h"
 
+#include <QPointer>
 #include <QWebEnginePage>
 #include <functional>
 
@@ -14,7 +15,9 @@ namespace browser {
 // second on with the offer to stop the page's further dialogs, answered at once once stopped.
 class PageDialogs {
 public:
-    PageDialogs(QWidget* view, PageHealth& health) : m_view(view), m_health(health) {}
+    // The player's presses on `view` (a key, a button) count as gestures of its page.
+    PageDialogs(QWidget* view, PageHealth& health);
+    ~PageDialogs();
 
     // Shows what the page asks for and answers it; `result` takes a prompt's text.
     bool Ask(PageDialog::Kind kind, const QUrl& origin, const QString& message,
@@ -25,6 +28,9 @@ public:
         m_leaving = leaving;
         m_ended = m_ended && leaving;
     }
+    // Whether a download that the page starts now may be saved, as PageHealth decides: the
+    // player is asked where it says so.
+    bool AllowDownload(const QUrl& origin);
     // Declines the dialog that is up, as the page goes; the dialogs it raises until another
     // document is there are answered at once (no dialog would be seen, and none would be
     // answered: the program may be ending).
@@ -34,6 +40,10 @@ public:
     void SetOnShow(std::function<void()> onShow) { m_onShow = std::move(onShow); }
 
 private:
+    bool Show(PageDialog::Kind kind, const QUrl& origin, const QString& message,
+              const QString& defaultText, bool offerToStop, QString* result);
+
+    QPointer<QObject> m_gestures; // goes with the view, or with this
     QWidget* m_view;
     PageHealth& m_health;
     PageDialog* m_dialog = nullptr; // the one up now
@@ -48,6 +58,9 @@ class DialogPage : public QWebEnginePage {
 public:
     DialogPage(QWebEngineProfile* profile, QObject* parent, PageDialogs* dialogs)
         : QWebEnginePage(profile, parent), m_dialogs(dialogs) {}
+
+    // Whether a download that the page starts now may be saved; the player may be asked.
+    bool AllowDownload() { return m_dialogs->AllowDownload(url()); }
 
 protected:
     void javaScriptAlert(const QUrl& origin, const QString& message) override;

@@ -51,6 +51,17 @@ PageHealth::Dialog PageHealth::DialogAsked() {
 void PageHealth::PageLoaded() {
     m_dialogs = 0;
     m_dialogsStopped = false;
+    m_downloadsAllowed.reset();
+}
+
+PageHealth::Download PageHealth::DownloadAsked(Clock::time_point now) {
+    if (m_gesture && now - *m_gesture <= GestureTime) {
+        m_gesture.reset();
+        return Download::Save;
+    }
+    if (m_downloadsAllowed)
+        return *m_downloadsAllowed ? Download::Save : Download::Refuse;
+    return Download::Ask;
 }
 
 PageHealth::Clock::duration PageHealth::LoadFailed() {

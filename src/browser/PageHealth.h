@@ -11,7 +11,8 @@ namespace browser {
 // player is told instead and offered to load the page again. A page that raises dialog after
 // dialog is offered, from its second one, to be stopped; once stopped, its dialogs are answered
 // at once until it is loaded again. A page of the client's own sites that cannot be loaded is
-// tried again after a pause that grows with each failure.
+// tried again after a pause that grows with each failure. A page downloads one file for each
+// press of the player's; more, only as the player allows.
 class PageHealth {
 public:
     using Clock = std::chrono::steady_clock;
@@ -62,6 +63,17 @@ public:
     // A page loaded: the next failure pauses FirstRetryPause again.
     void LoadSucceeded() { m_loadFailures = 0; }
 
+    // How long a press of the player's on the page lets it start a download, as long as a
+    // browser's user activation lasts.
+    static constexpr std::chrono::seconds GestureTime{5};
+    // The player pressed a key or a button on the page.
+    void Gesture(Clock::time_point now) { m_gesture = now; }
+    enum class Download { Save, Ask, Refuse };
+    // The page starts a download: one for each press of the player's is saved; any other is the
+    // player's to allow or refuse, asked once until the page is loaded again.
+    Download DownloadAsked(Clock::time_point now);
+    void DownloadsAnswered(bool allowed) { m_downloadsAllowed = allowed; }
+
 private:
     // Since when the renderer has been asked, and how much of its time was counted before the
     // dialogs that are up now came.
@@ -72,6 +84,8 @@ private:
     int m_dialogs = 0;
     bool m_dialogsStopped = false;
     int m_loadFailures = 0;
+    std::optional<Clock::time_point> m_gesture; // not yet used by a download
+    std::optional<bool> m_downloadsAllowed;
 };
 
 } // namespace browser

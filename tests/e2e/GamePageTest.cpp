@@ -4,6 +4,7 @@
 #include "InProcessProgram.h"
 #include "PopupPlace.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -360,6 +362,70 @@ private slots:
         });
         qunsetenv("XDG_DOWNLOAD_DIR");
         inDefault.remove();
+        QCOMPARE(status, 0);
+    }
+
+    // A page saves one download for each press of the player's on it, more only as the player
+    // allows, asked once until the page is loaded again: five downloads from script alone save
+    // nothing and ask once; refused, none is saved. Loaded again, the same five from a click save
+    // one and ask for the rest; allowed, all five land, told in one notice.
+    void downloadsOneAPressMoreAsThePlayerAllows() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        qputenv("XDG_DOWNLOAD_DIR", folder.path().toUtf8());
+        const auto files = [&] { return dir.entryList(QDir::Files, QDir::Name); };
+        const int status = RunInFeaturesGame([&](browser::WebBrowser* game) {
+            int asked = 0;
+            bool allow = false;
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, [&] {
+                for (auto* d : Game()->findChildren<QDialog*>(QStringLiteral("PageDialog")))
+                    if (d->isVisible()) {
+                        ++asked;
+                        allow ? d->accept() : d->reject();
+                    }
+            });
+            answer.start(50);
+            const auto addFive = [&] {
+                Evaluate(game, QStringLiteral(R"(window.five = () => {
+  for (let i = 1; i <= 5; ++i) {
+    const a = document.createElement('a');
+    a.href = '/game/notes.txt?n=' + i; a.download = 'n' + i + '.txt'; a.click();
+  }
+};
+{ const b = document.createElement('button');
+  b.id = 'five'; b.textContent = 'five'; b.onclick = five; document.body.prepend(b); } 0)"));
+            };
+            addFive();
+            Evaluate(game, QStringLiteral("five(); 0"));
+            QVERIFY(Waited([&] { return asked == 1; }));
+            RunFor(2000); // time for the other four to come and go
+            QCOMPARE(asked, 1);
+            QCOMPARE(files(), QStringList());
+
+            Game()->RefreshGame();
+            QVERIFY(Waited([&] {
+                return Evaluate(game, QStringLiteral("!window.five && !!window.soundState")).toBool();
+            }));
+            addFive();
+            allow = true;
+            ClickElement(game, QStringLiteral("five"));
+            QVERIFY2(Waited([&] { return files().size() == 5; }), qPrintable(files().join(u'|')));
+            QCOMPARE(asked, 2);
+            int notices = 0;
+            QVERIFY(Waited([&] {
+                notices = 0;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QStringLiteral("DownloadNotice") && w->isVisible())
+                        ++notices;
+                const auto* box = qobject_cast<QMessageBox*>(DownloadNotice());
+                return box && box->text().count(QStringLiteral(".txt")) == 5;
+            }));
+            QCOMPARE(notices, 1);
+            DownloadNotice()->close();
+        });
+        qunsetenv("XDG_DOWNLOAD_DIR");
         QCOMPARE(status, 0);
     }
 

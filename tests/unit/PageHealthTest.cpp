@@ -111,4 +111,36 @@ TEST(PageHealth, ASiteThatIsDownIsTriedAgainLessAndLessOften) {
     EXPECT_EQ(duration_cast<seconds>(health.LoadFailed()), 2s);
 }
 
+// One download for each press of the player's within its time; the others are the player's to
+// allow or refuse, asked once, the answer kept until the page is loaded again.
+TEST(PageHealth, APageDownloadsOneFileAPressAndMoreAsThePlayerAllows) {
+    using D = PageHealth::Download;
+    const PageHealth::Clock::time_point t{};
+    {
+        PageHealth health; // no press: asked, refused, refused until loaded again
+        EXPECT_EQ(health.DownloadAsked(t), D::Ask);
+        health.DownloadsAnswered(false);
+        EXPECT_EQ(health.DownloadAsked(t + 1s), D::Refuse);
+        health.Gesture(t + 2s);
+        EXPECT_EQ(health.DownloadAsked(t + 3s), D::Save); // a press still gives one
+        EXPECT_EQ(health.DownloadAsked(t + 3s), D::Refuse);
+        health.PageLoaded();
+        EXPECT_EQ(health.DownloadAsked(t + 4s), D::Ask);
+    }
+    {
+        PageHealth health; // a press: one saved, the rest asked once and allowed
+        health.Gesture(t);
+        EXPECT_EQ(health.DownloadAsked(t + 1s), D::Save);
+        EXPECT_EQ(health.DownloadAsked(t + 1s), D::Ask);
+        health.DownloadsAnswered(true);
+        EXPECT_EQ(health.DownloadAsked(t + 1s), D::Save);
+        EXPECT_EQ(health.DownloadAsked(t + 1s), D::Save);
+    }
+    {
+        PageHealth health; // a press that is too old gives nothing
+        health.Gesture(t);
+        EXPECT_EQ(health.DownloadAsked(t + PageHealth::GestureTime + 1s), D::Ask);
+    }
+}
+
 } // namespace
