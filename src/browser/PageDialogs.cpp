@@ -3,7 +3,6 @@
 #include "SiteTitle.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QKeyEvent>
 
 namespace browser {
@@ -69,7 +68,7 @@ bool PageDialogs::AllowDownload(const QUrl& origin) {
         break;
     }
     if (m_dialog)
-        return false; // one question at a time; the engine asks again for each download
+        return false; // one dialog at a time: refused while another of the page's is up
     const bool allowed = Show(PageDialog::Kind::Downloads, origin, {}, {}, false, nullptr);
     m_health.DownloadsAnswered(allowed);
     return allowed;

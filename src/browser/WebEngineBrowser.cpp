@@ -129,6 +129,14 @@ QString AddressText(const QUrl& url) {
     return url.isValid() && !url.isEmpty() ? url.toString(QUrl::FullyEncoded) : QString();
 }
 
+// The program's arguments meant for the engine: those after "--webEngineArgs".
+QStringList EngineArguments(const QStringList& arguments) {
+    const auto marker = std::find_if(arguments.begin(), arguments.end(), [](const QString& a) {
+        return a.compare(QLatin1String("--webEngineArgs"), Qt::CaseInsensitive) == 0;
+    });
+    return marker == arguments.end() ? QStringList() : QStringList(std::next(marker), arguments.end());
+}
+
 } // namespace
 
 class BrowserPage : public DialogPage {
@@ -177,13 +185,6 @@ bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments)
     const QLatin1String flag("--disable-gpu");
     return engineFlags.simplified().split(QLatin1Char(' ')).contains(flag) ||
            arguments.contains(flag);
-}
-
-QStringList EngineArguments(const QStringList& arguments) {
-    const auto marker = std::find_if(arguments.begin(), arguments.end(), [](const QString& a) {
-        return a.compare(QLatin1String("--webEngineArgs"), Qt::CaseInsensitive) == 0;
-    });
-    return marker == arguments.end() ? QStringList() : QStringList(std::next(marker), arguments.end());
 }
 
 QString EngineFlagsFor(const QString& engineFlags, const QStringList& arguments,

@@ -414,16 +414,18 @@ private slots:
             QVERIFY2(Waited([&] { return files().size() == 5; }), qPrintable(files().join(u'|')));
             QCOMPARE(asked, 2);
             int notices = 0;
+            QMessageBox* box = nullptr;
             QVERIFY(Waited([&] {
                 notices = 0;
                 for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->objectName() == QStringLiteral("DownloadNotice") && w->isVisible())
+                    if (w->objectName() == QStringLiteral("DownloadNotice") && w->isVisible()) {
                         ++notices;
-                const auto* box = qobject_cast<QMessageBox*>(DownloadNotice());
+                        box = qobject_cast<QMessageBox*>(w);
+                    }
                 return box && box->text().count(QStringLiteral(".txt")) == 5;
             }));
             QCOMPARE(notices, 1);
-            DownloadNotice()->close();
+            box->close();
         });
         qunsetenv("XDG_DOWNLOAD_DIR");
         QCOMPARE(status, 0);
