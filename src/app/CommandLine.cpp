@@ -17,7 +17,13 @@ std::optional<std::string> CommandLineAnswer(int argc, char** argv, std::string 
                                "hide or show).\n\n"
                                "  --help     print this and exit\n"
                                "  --version  print the version and exit\n"
-                               "Any other argument goes to Qt, such as -platform or -style.\n");
+                               "Any other argument goes to Qt, such as -platform or -style.\n"
+#ifdef _WIN32
+                               "\nThe program's log: %LOCALAPPDATA%\\Varnel\\varnel.log\n");
+#else
+                               "\nThe program's log: $XDG_STATE_HOME/varnel/varnel.log\n"
+                               "(~/.local/state/varnel/varnel.log by default).\n");
+#endif
     }
     return std::nullopt;
 }

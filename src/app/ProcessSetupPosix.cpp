@@ -75,3 +75,5 @@ void OnEndRequest(QObject* context, std::function<void()> onRequest) {
     for (const int signal : EndSignals)
         ::sigaction(signal, &action, nullptr);
 }
+
+void OnSessionEnd(QObject*, std::function<void()>) {}

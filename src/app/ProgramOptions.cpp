@@ -15,5 +15,6 @@ StartupOptions ProgramOptions(launcher::Endpoints endpoints) {
     StartupOptions options = DesktopOptions(std::move(endpoints), std::move(engine));
     // The engine's own cache stands for the system's URL cache here; cookies stay.
     options.launcher.clearUrlCache = browser::ClearSharedHttpCache;
+    options.endBrowsing = browser::EndSharedProfile;
     return options;
 }

@@ -1,6 +1,8 @@
 #include "Startup.h"
 
 #include "ChannelSites.h"
+#include "LogFile.h"
+#include "LogFolder.h"
 #include "MicroGameForm.h"
 #include "MicroShowCloseTipForm.h"
 #include "ProcessSetup.h"
@@ -13,6 +15,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 std::shared_ptr<browser::ChannelSites> OwnChannelSites(const launcher::Endpoints& endpoints) {
@@ -38,6 +41,19 @@ StartupOptions DesktopOptions(launcher::Endpoints endpoints, browser::BrowserFac
     return options;
 }
 
+void OpenProgramLog(const std::string& engine) {
+    const std::filesystem::path folder = LogFolder();
+    if (folder.empty())
+        return;
+    constexpr std::uintmax_t fileBytes = 256 * 1024;
+    constexpr int files = 3;
+    text::SetLog(std::make_shared<text::LogFile>(folder, "varnel", fileBytes, files));
+    std::string line = std::string("start: Varnel ") + config::ProductVersion;
+    if (!engine.empty())
+        line += "; " + engine;
+    text::Log(QString::fromStdString(line).toStdU16String());
+}
+
 namespace {
 
 // The windows go before the application object and the browser profile it owns, so that the
@@ -53,6 +69,16 @@ void DeleteWindows() {
 int RunApplication(TApplication& app, StartupOptions options) {
     Application = &app;
     TForm1* launcher = nullptr;
+    // After the message loop, or where the session's end leaves no loop to return to.
+    auto teardown = [&options, done = false]() mutable {
+        if (std::exchange(done, true))
+            return;
+        DeleteWindows();
+        if (options.endBrowsing)
+            options.endBrowsing();
+        text::Log(u"end: windows closed, browser profile written");
+    };
+    QObject sessionEndWatch; // the watch goes with this function's teardown
     const auto failed = [&](const QString& message) {
         // The launcher's creation handler may have started its server and timer already:
         // nothing of the program goes on while the report is up, nor after it.
@@ -61,7 +87,7 @@ int RunApplication(TApplication& app, StartupOptions options) {
             launcher->StopBridgeServer();
         }
         app.ShowException(message);
-        DeleteWindows();
+        teardown();
         return 0;
     };
     try {
@@ -75,9 +101,18 @@ int RunApplication(TApplication& app, StartupOptions options) {
         // Ended from outside (the session closing, Ctrl+C): the way the launcher's close
         // button ends it, with the game's server stopped as well. Installed once the browser
         // engine has started, which sets the signals up its own way when it does.
-        OnEndRequest(launcher, [launcher, game] {
+        const auto end = [launcher, game] {
             game->StopBridgeServer();
             launcher->GraphicButton5Click();
+        };
+        OnEndRequest(launcher, [end] {
+            text::Log(u"end: asked to end from outside");
+            end();
+        });
+        OnSessionEnd(&sessionEndWatch, [end, &teardown] {
+            text::Log(u"end: the session ends");
+            end();
+            teardown();
         });
         // What the launcher's first page does not need waits until it is there.
         QObject::connect(launcher, &TForm1::Started, &app, [&app, game] {
@@ -91,6 +126,6 @@ int RunApplication(TApplication& app, StartupOptions options) {
         return failed(QString());
     }
     app.exec();
-    DeleteWindows();
+    teardown();
     return 0;
 }

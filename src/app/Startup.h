@@ -4,7 +4,9 @@
 #include "MicroGameForm.h"
 #include "WebBrowser.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class TApplication;
 
@@ -17,7 +19,13 @@ class ChannelSites;
 struct StartupOptions {
     LauncherSettings launcher;
     GameSettings game;
+    // Run once the windows are gone, at every end: what the browser keeps is written and let go.
+    std::function<void()> endBrowsing;
 };
+
+// Opens the program's log in the user's state folder and writes the start's line: the
+// program's version and `engine`, the browser engine's.
+void OpenProgramLog(const std::string& engine);
 
 // The sites whose top-level pages talk to the client through the page's channel: those of
 // `endpoints`, to which the game's own site is added when a game starts.

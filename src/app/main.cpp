@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     RaiseDescriptorLimit();
     browser::PrepareEngine(argc, argv);
     TApplication app(argc, argv);
+    OpenProgramLog(browser::EngineVersion());
     StartupOptions options = ProgramOptions();
     // The launcher's picture decodes while its widgets are built.
     options.launcher.surface = PrepareLauncherSurface();

@@ -1,6 +1,7 @@
 #include "HangWatch.h"
 
 #include "EndProcess.h"
+#include "LogFile.h"
 #include "PageDialog.h"
 
 #include <QCoreApplication>
@@ -101,7 +102,7 @@ void HangWatch::Decide() {
     const qint64 pid = OwnRenderer(*m_page);
     m_health.Answered();
     if (pid && EndProcess(pid)) {
-        qCInfo(hangLog) << "renderer" << pid << "gave no answer: ended";
+        text::Log(u"page: the renderer gave no answer and was ended");
         m_state = State::Ending;
     } else {
         m_state = State::Idle;

@@ -5,6 +5,7 @@
 #include "Downloads.h"
 #include "EngineApi.h"
 #include "HangWatch.h"
+#include "LogFile.h"
 #include "PageChannelHost.h"
 #include "PageDialogs.h"
 #include "PageNotice.h"
@@ -17,6 +18,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPointer>
 #include <QPushButton>
 #include <QQuickWindow>
 #include <QRandomGenerator>
@@ -255,6 +257,10 @@ void PrepareEngine(int argc, char** argv) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
+namespace {
+QPointer<QWebEngineProfile> sharedProfile;
+}
+
 QWebEngineProfile* SharedProfile() {
     static QWebEngineProfile* profile = [] {
         ChooseEngineFlags(); // the engine starts with its first profile
@@ -266,9 +272,14 @@ QWebEngineProfile* SharedProfile() {
                                             ReporterScript()));
         // What the pages download lands in the user's download folder, and the user is told.
         KeepDownloads(p, UserDownloadFolder, ShowDownloadNotice);
+        sharedProfile = p;
         return p;
     }();
     return profile;
+}
+
+void EndSharedProfile() {
+    delete sharedProfile.data();
 }
 
 void ClearSharedHttpCache() {
@@ -450,6 +461,8 @@ void WebEngineBrowser::OnRendererEnded(QWebEnginePage::RenderProcessTerminationS
         return; // ended for hanging: what the player asked for is done again
     if (status == QWebEnginePage::NormalTerminationStatus)
         return;
+    text::Log(u"page: the renderer ended abnormally (status " +
+              QString::number(status).toStdU16String() + u")");
     // A page left blank by a renderer that died is loaded again, unless it keeps dying.
     if (m_health.RendererDied(PageHealth::Clock::now()) == PageHealth::AfterDeath::ShowNotice) {
         ShowNotice(QStringLiteral("此页面已停止运行。"));
@@ -472,6 +485,7 @@ void WebEngineBrowser::ShowNotice(const QString& text) {
         m_notice = new PageNotice(this, [this] { Refresh(); });
     m_notice->Show(text);
     m_firstPaint.Abandoned();
+    text::Log(u"page: notice \u201C" + text.toStdU16String() + u"\u201D");
 }
 
 void WebEngineBrowser::HideNotice() {

@@ -58,6 +58,10 @@ void ChooseEngineFlags();
 // Created on first use; needs the application object.
 QWebEngineProfile* SharedProfile();
 
+// Lets that profile go, the engine writing what it keeps (cookies, local storage) to disk; no page
+// may be left. Once, at the program's end; nothing when it was never made.
+void EndSharedProfile();
+
 // Empties that profile's HTTP cache, the cookies kept; returns once the engine says it is empty,
 // where it says so, and at most a few seconds later.
 void ClearSharedHttpCache();

@@ -8,6 +8,7 @@
 #include "GameRules.h"
 #include "InputState.h"
 #include "LoadingMark.h"
+#include "LogFile.h"
 #include "Messages.h"
 #include "WindowPlacement.h"
 #include "WindowSystem.h"
@@ -19,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QUrl>
 #include <utility>
 
 std::uint16_t GameBridgePort = 10803;
@@ -273,6 +275,11 @@ void TForm2::AEMessage(const MessageRecord& msg, bool& handled) {
 void TForm2::StartGame(std::int32_t, const std::u16string& url) {
     Application->SetOnMessage(
         [this](const MessageRecord& msg, bool& handled) { AEMessage(msg, handled); });
+    // The site only: the address may carry the player's tokens.
+    const QUrl site = QUrl(QString::fromStdU16String(url))
+                          .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
+                                    QUrl::RemoveFragment);
+    text::Log(u"game: starts on " + site.toString().toStdU16String());
     m_browser->Navigate(url);
     GameStarted = true;
     ApplyWindowMode(url.find(u"windowsize=max") != std::u16string::npos ? 1 : 0);

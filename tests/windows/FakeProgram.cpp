@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     }
     RaiseDescriptorLimit();
     TApplication app(argc, argv);
+    OpenProgramLog("stand-in browser");
     StartupOptions options = DesktopOptions(
         launcher::DefaultEndpoints(), [](QWidget* parent) { return new LoopbackPage(parent); });
     options.launcher.clearUrlCache = [] {

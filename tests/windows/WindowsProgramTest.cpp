@@ -15,8 +15,10 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QFile>
 #include <vector>
 #include <windows.h>
+#include <shlobj.h>
 
 namespace {
 
@@ -226,6 +228,16 @@ class WindowsProgramTest : public QObject {
         Key('Y'); // 是(&Y)
     }
 
+    // The program's log, in the user's local application data.
+    static QString LogFile() {
+        wchar_t* local = nullptr;
+        QString path;
+        if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)))
+            path = QString::fromWCharArray(local) + QStringLiteral("\\Varnel\\varnel.log");
+        CoTaskMemFree(local);
+        return path;
+    }
+
     QProcess* m_program = nullptr;
     QWidget m_backdrop;
     Window m_launcher;
@@ -375,6 +387,53 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_program->state(), QProcess::NotRunning, 15000);
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_program->exitCode(), 0);
+    }
+
+    // The user logs off with the program up: each of its top-level windows is asked whether the
+    // session may end, then told that it does, and the system ends the process as soon as the
+    // first answer to that comes back. The program's teardown has run by then.
+    void theSessionsEndRunsTheTeardownBeforeTheProcessIsEnded() {
+        QFile log(LogFile());
+        const qint64 before = log.exists() ? log.size() : 0;
+        StartProgram();
+        m_launcher =
+            WaitForWindow([](const Window& w) { return w.rect.size() == QSize(1127, 621); });
+        QVERIFY(m_launcher.handle);
+        // Every top-level window of the process, hidden ones too, as the system sends them.
+        std::pair<DWORD, std::vector<HWND>> windows{DWORD(m_program->processId()), {}};
+        EnumWindows(
+            [](HWND hwnd, LPARAM data) -> BOOL {
+                auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(hwnd, &owner);
+                if (owner == found->first)
+                    found->second.push_back(hwnd);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&windows));
+        QVERIFY(!windows.second.empty());
+        for (HWND w : windows.second) {
+            DWORD_PTR agreed = 0;
+            QVERIFY(SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                        SMTO_ABORTIFHUNG, 5000, &agreed));
+            QCOMPARE(agreed, DWORD_PTR(TRUE));
+        }
+        DWORD_PTR answer = 0;
+        QVERIFY(SendMessageTimeoutW(m_launcher.handle, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                                    SMTO_ABORTIFHUNG, 5000, &answer));
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(m_program->processId()));
+        QVERIFY(process);
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+        QVERIFY(m_program->waitForFinished(10000));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.seek(before));
+        const QString written = QString::fromUtf8(log.readAll());
+        const qsizetype ends = written.indexOf(QStringLiteral("end: the session ends"));
+        QVERIFY2(ends >= 0, qPrintable(written));
+        QVERIFY2(written.indexOf(QStringLiteral("end: windows closed, browser profile written"),
+                                 ends) > ends,
+                 qPrintable(written));
     }
 };
 

@@ -1,0 +1,94 @@
+#include "LogFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = fs::temp_directory_path() /
+                   ("varnel-log-" + std::to_string(std::random_device()()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path m_folder;
+};
+
+TEST_F(LogFileTest, LinesGoToTheFileWithTheirTimeEscapedAndFlushedAtOnce) {
+    text::LogFile log(m_folder / "state" / "varnel", "varnel", 4096, 3);
+    log.Write(u"start: Varnel");
+    log.Write(u"page: notice \u201C\u6B64\u9875\u9762\u5DF2\u505C\u6B62\u8FD0\u884C\u3002\u201D\nforged: line");
+    // Read while the log is still open: nothing waits in a buffer.
+    const std::string text = Read(m_folder / "state" / "varnel" / "varnel.log");
+    std::istringstream lines(text);
+    std::string first, second, third;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_FALSE(std::getline(lines, third)) << text;
+    // "YYYY-MM-DD HH:MM:SS " before each line.
+    ASSERT_GT(first.size(), 20u);
+    EXPECT_EQ(first[4], '-');
+    EXPECT_EQ(first[13], ':');
+    EXPECT_EQ(first.substr(20), "start: Varnel");
+    EXPECT_EQ(second.substr(20),
+              "page: notice \u201C\u6B64\u9875\u9762\u5DF2\u505C\u6B62\u8FD0\u884C\u3002\u201D"
+              "\\nforged: line");
+}
+
+TEST_F(LogFileTest, AFullFileMovesAsideAndOnlySoManyAreKept) {
+    constexpr std::uintmax_t bound = 1000;
+    const std::u16string line(70, u'x'); // 91 bytes with its time and line break
+    for (int start = 0; start < 5; ++start) { // the program started again and again
+        text::LogFile log(m_folder, "varnel", bound, 3);
+        for (int i = 0; i < 40; ++i)
+            log.Write(line);
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_TRUE(fs::exists(log.PathOf(n))) << n;
+            EXPECT_LE(fs::file_size(log.PathOf(n)), bound) << n;
+        }
+        EXPECT_FALSE(fs::exists(log.PathOf(3)));
+    }
+    // Each full file holds as many whole lines as fit, the newest line in the current one.
+    EXPECT_EQ(fs::file_size(m_folder / "varnel.1.log"), 10u * 91u);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder))
+        ++files;
+    EXPECT_EQ(files, 3u);
+}
+
+TEST_F(LogFileTest, ALineLongerThanAFileIsCutAtACharacter) {
+    text::LogFile log(m_folder, "varnel", 64, 2);
+    log.Write(std::u16string(100, u'\u4E2D')); // three bytes each
+    const std::string text = Read(log.PathOf(0));
+    EXPECT_LE(text.size(), 64u);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ((text.size() - 1 - 20) % 3, 0u) << text; // whole characters after the time
+}
+
+TEST_F(LogFileTest, AFolderThatCannotBeMadeKeepsNothingAndFailsNothing) {
+    std::ofstream(m_folder.string() + "-file") << "a file where the folder would be";
+    text::LogFile log(fs::path(m_folder.string() + "-file") / "varnel", "varnel", 1000, 3);
+    log.Write(u"start");
+    log.Write(u"end");
+    EXPECT_FALSE(fs::exists(log.PathOf(0)));
+    fs::remove(m_folder.string() + "-file");
+}
+
+} // namespace
