@@ -6,6 +6,7 @@
 #include "MicroShowCloseTipForm.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -138,6 +139,8 @@ private slots:
     }
 
     void serverLinkOpensTheGameWindowInBothModes() {
+        QFile log(QDir::homePath() + QStringLiteral("/.local/state/varnel/varnel.log"));
+        const qint64 logged = log.exists() ? log.size() : 0;
         QVERIFY(StartProgram());
         QVERIFY(Waited([&] { return StartPageShown(); }));
         QVERIFY(ClickAt(LauncherOrigin() + QPoint(555, 273))); // the first server's link
@@ -175,6 +178,19 @@ private slots:
         QVERIFY(m_program->waitForFinished(20000));
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_program->exitCode(), 0);
+
+        // The log a player would send: the start, the game's site (no more of its address), the
+        // end, each line after its time.
+        QVERIFY(log.open(QIODevice::ReadOnly) && log.seek(logged));
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'),
+                                                                            Qt::SkipEmptyParts))
+            lines << line.mid(20); // after "YYYY-MM-DD HH:MM:SS "
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("start: Varnel ")), qPrintable(lines[0]));
+        QCOMPARE(lines[1],
+                 QStringLiteral("game: starts on http://127.0.0.1:%1").arg(VARNEL_DEMO_PORT));
+        QCOMPARE(lines[2], QStringLiteral("end: windows closed, browser profile written"));
     }
 
     // The session ending (SIGTERM, SIGHUP) or Ctrl+C (SIGINT) ends the program as its close
