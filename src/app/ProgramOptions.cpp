@@ -1,10 +1,18 @@
 #include "ProgramOptions.h"
 
+#include "MicroGameForm.h"
 #include "WebEngineBrowser.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 #include <utility>
+
+void ShowPageNotificationsInTheTray() {
+    browser::ShowPageNotificationsWith([](const QString& title, const QString& text) {
+        if (auto* game = dynamic_cast<TForm2*>(Form2))
+            game->ShowPageNotification(title, text);
+    });
+}
 
 StartupOptions ProgramOptions(launcher::Endpoints endpoints) {
     // Windows that pages open go to the user's default web browser.
@@ -16,5 +24,6 @@ StartupOptions ProgramOptions(launcher::Endpoints endpoints) {
     // The engine's own cache stands for the system's URL cache here; cookies stay.
     options.launcher.clearUrlCache = browser::ClearSharedHttpCache;
     options.endBrowsing = browser::EndSharedProfile;
+    ShowPageNotificationsInTheTray();
     return options;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "PagePermissions.h"
+
 #include <functional>
 
+class QUrl;
 class QWebEnginePage;
 class QWebEngineProfile;
 
@@ -10,11 +13,12 @@ class QWebEngineProfile;
 // EngineApiQt68.cpp or EngineApiQt64.cpp.
 namespace browser {
 
-// What a page may ask for, as far as the program tells requests apart.
-enum class PageFeature { PointerLock, Other };
-
-// Answers every permission request of `page` at once: granted where `allow` says so, else denied.
-void AnswerPermissions(QWebEnginePage* page, std::function<bool(PageFeature)> allow);
+// Hands every permission request of `page` to `decide` with the asking document's origin and
+// a function that answers it (true: granted), which may be called later, once; a request whose
+// page has gone by then takes no answer.
+using PermissionAnswerer = std::function<void(bool granted)>;
+void AnswerPermissions(QWebEnginePage* page,
+                       std::function<void(PageFeature, const QUrl&, PermissionAnswerer)> decide);
 
 // Readies a new profile for the calls below: it keeps none of the permission answers, so each
 // page asks afresh, as it did before any answer.

@@ -9,18 +9,45 @@
 
 namespace browser {
 
-void AnswerPermissions(QWebEnginePage* page, std::function<bool(PageFeature)> allow) {
+namespace {
+
+PageFeature FeatureOf(QWebEnginePermission::PermissionType type) {
+    using Type = QWebEnginePermission::PermissionType;
+    switch (type) {
+    case Type::Notifications:
+        return PageFeature::Notifications;
+    case Type::Geolocation:
+        return PageFeature::Location;
+    case Type::MediaAudioCapture:
+        return PageFeature::Microphone;
+    case Type::MediaVideoCapture:
+        return PageFeature::Camera;
+    case Type::MediaAudioVideoCapture:
+        return PageFeature::MicrophoneAndCamera;
+    case Type::MouseLock:
+        return PageFeature::PointerLock;
+    default:
+        return PageFeature::Other;
+    }
+}
+
+} // namespace
+
+void AnswerPermissions(QWebEnginePage* page,
+                       std::function<void(PageFeature, const QUrl&, PermissionAnswerer)> decide) {
     QObject::connect(page, &QWebEnginePage::permissionRequested, page,
-                     [allow = std::move(allow)](QWebEnginePermission permission) {
-                         const PageFeature asked =
-                             permission.permissionType() ==
-                                     QWebEnginePermission::PermissionType::MouseLock
-                                 ? PageFeature::PointerLock
-                                 : PageFeature::Other;
-                         if (allow(asked))
-                             permission.grant();
-                         else
-                             permission.deny();
+                     [decide = std::move(decide)](QWebEnginePermission permission) {
+                         // The permission holds its page weakly: granting it once the page has
+                         // gone does nothing.
+                         decide(FeatureOf(permission.permissionType()), permission.origin(),
+                                [permission](bool granted) mutable {
+                                    if (!permission.isValid())
+                                        return;
+                                    if (granted)
+                                        permission.grant();
+                                    else
+                                        permission.deny();
+                                });
                      });
 }
 

@@ -48,9 +48,10 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
     setStyleSheet(QStringLiteral("#PageDialog { background: #f4f4f4; border: 1px solid #888; }"
                                  "#PageDialog QLabel { color: #202020; }"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = PlainLabel(kind == Kind::Leave       ? QStringLiteral("要离开此网站吗？")
-                             : kind == Kind::Downloads ? site + QStringLiteral(" 想下载多个文件")
-                                                       : site + QStringLiteral(" 显示"),
+    auto* title = PlainLabel(kind == Kind::Leave        ? QStringLiteral("要离开此网站吗？")
+                             : kind == Kind::Downloads  ? site + QStringLiteral(" 想下载多个文件")
+                             : kind == Kind::Permission ? message
+                                                        : site + QStringLiteral(" 显示"),
                              this);
     QFont bold = title->font();
     bold.setBold(true);
@@ -64,6 +65,9 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
     text->setWidget(PlainLabel(kind == Kind::Leave ? QStringLiteral("系统可能不会保存您所做的更改。")
                                : kind == Kind::Downloads
                                    ? QStringLiteral("此页面想下载多个文件。要允许吗？")
+                               : kind == Kind::Permission
+                                   ? QStringLiteral("要允许吗？你的选择会被记住，"
+                                                    "清除浏览器缓存即可撤销。")
                                    : message,
                                text));
     text->widget()->setAutoFillBackground(false);
@@ -79,36 +83,51 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
         m_stop->setObjectName(QStringLiteral("StopDialogs"));
         layout->addWidget(m_stop);
     }
+    const bool asksToAllow = kind == Kind::Downloads || kind == Kind::Permission;
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(kind == Kind::Leave       ? QStringLiteral("离开")
-                                         : kind == Kind::Downloads ? QStringLiteral("允许")
-                                                                   : QStringLiteral("确定"),
+    QPushButton* ok = buttons->addButton(kind == Kind::Leave ? QStringLiteral("离开")
+                                         : asksToAllow       ? QStringLiteral("允许")
+                                                             : QStringLiteral("确定"),
                                          QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     QPushButton* no = kind == Kind::Alert
                           ? nullptr
-                          : buttons->addButton(kind == Kind::Downloads ? QStringLiteral("禁止")
-                                                                       : QStringLiteral("取消"),
+                          : buttons->addButton(asksToAllow ? QStringLiteral("禁止")
+                                                           : QStringLiteral("取消"),
                                                QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::clicked, this, [this] { m_chosen = true; });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     view->installEventFilter(this);
-    // Files the player did not ask for are saved only on purpose: Enter there refuses them.
+    // Files the player did not ask for are saved, and a site's request is allowed, only on
+    // purpose: Enter there refuses.
     if (m_text)
         m_text->setFocus();
-    else if (kind == Kind::Downloads)
+    else if (asksToAllow)
         no->setFocus();
     else
         ok->setFocus();
 }
 
-bool PageDialog::Ask() {
+void PageDialog::Present() {
     Place();
     show();
     raise();
     if (QWidget* first = focusWidget())
         first->setFocus(Qt::OtherFocusReason);
+}
+
+void PageDialog::Offer(std::function<void(bool accepted)> answered) {
+    Present();
+    connect(this, &QDialog::finished, this, [this, answered = std::move(answered)](int result) {
+        answered(result == QDialog::Accepted);
+        deleteLater();
+    });
+}
+
+bool PageDialog::Ask() {
+    Present();
     QEventLoop wait;
     connect(this, &QDialog::finished, &wait, &QEventLoop::quit);
     if (!isHidden()) { // not already declined
@@ -132,6 +151,7 @@ void PageDialog::keyPressEvent(QKeyEvent* event) {
     // button, which it presses.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
+        m_chosen = true;
         accept();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QCheckBox;
 class QLineEdit;
@@ -33,7 +34,8 @@ private:
 class PageDialog : public QDialog {
 public:
     // Downloads: the program's own question whether the page may download more than one file.
-    enum class Kind { Alert, Confirm, Prompt, Leave, Downloads };
+    // Permission: whether the site may use what `message` names (the question's heading).
+    enum class Kind { Alert, Confirm, Prompt, Leave, Downloads, Permission };
     // Over `view`, for the site `site`; `offerToStop` adds the choice to stop the page's
     // further dialogs.
     PageDialog(QWidget* view, Kind kind, const QString& site, const QString& message,
@@ -42,6 +44,11 @@ public:
     // Shows the dialog and waits in an event loop of its own until the player answers it, or
     // it is declined from outside (reject(): the page goes); true when accepted.
     bool Ask();
+    // Shows the dialog and returns; `answered` is called once it is answered or declined, and
+    // the dialog then goes. The page goes on meanwhile.
+    void Offer(std::function<void(bool accepted)> answered);
+    // Whether the player answered with a button, not with Esc or by the page going.
+    bool Chosen() const { return m_chosen; }
     // What the player typed into a prompt.
     QString Text() const;
     // Whether the player chose to stop the page's further dialogs.
@@ -52,12 +59,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void Present();
     void Place();
 
     QWidget* m_view;
     QScrollArea* m_textArea = nullptr; // the page's text
     QLineEdit* m_text = nullptr;
     QCheckBox* m_stop = nullptr;
+    bool m_chosen = false;
 };
 
 } // namespace browser

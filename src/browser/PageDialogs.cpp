@@ -1,9 +1,13 @@
 #include "PageDialogs.h"
 
+#include "ChannelSites.h"
+#include "EngineApi.h"
+#include "SitePermissions.h"
 #include "SiteTitle.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWebEngineProfile>
 
 namespace browser {
 namespace {
@@ -54,6 +58,54 @@ PageDialogs::PageDialogs(QWidget* view, PageHealth& health)
 
 PageDialogs::~PageDialogs() {
     delete m_gestures;
+    if (m_question) {
+        m_question->disconnect();
+        delete m_question.data();
+    }
+}
+
+void PageDialogs::AskPermission(PageFeature feature, const QUrl& origin,
+                                PermissionAnswered answered) {
+    if (m_ended) {
+        answered(false, false);
+        return;
+    }
+    m_questions.push_back({feature, origin, std::move(answered)});
+    if (!m_question)
+        AskNextQuestion();
+}
+
+void PageDialogs::AskNextQuestion() {
+    if (m_questions.empty())
+        return;
+    Question question = std::move(m_questions.front());
+    m_questions.pop_front();
+    const QString site = SiteTitle(question.origin, {});
+    auto* dialog = new PageDialog(m_view, PageDialog::Kind::Permission, site,
+                                  PermissionQuestion(question.feature, site), {}, false);
+    m_question = dialog;
+    if (m_onShow)
+        m_onShow();
+    dialog->Offer([this, dialog, question = std::move(question)](bool granted) {
+        const bool chosen = dialog->Chosen();
+        m_question = nullptr;
+        question.answered(granted, chosen);
+        if (chosen)
+            AnswerWaiting(question, granted, chosen);
+        AskNextQuestion();
+    });
+}
+
+void PageDialogs::AnswerWaiting(const Question& answered, bool granted, bool chosen) {
+    for (auto it = m_questions.begin(); it != m_questions.end();) {
+        if (it->feature == answered.feature && it->origin == answered.origin) {
+            const PermissionAnswered waiting = std::move(it->answered);
+            it = m_questions.erase(it);
+            waiting(granted, chosen);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool PageDialogs::AllowDownload(const QUrl& origin) {
@@ -105,8 +157,51 @@ bool PageDialogs::Show(PageDialog::Kind kind, const QUrl& origin, const QString&
 
 void PageDialogs::End() {
     m_ended = true;
+    std::deque<Question> waiting = std::exchange(m_questions, {});
+    for (const Question& question : waiting)
+        question.answered(false, false);
+    if (m_question)
+        m_question->reject();
     if (m_dialog)
         m_dialog->reject();
+}
+
+QString PermissionsFileOf(const QWebEngineProfile* profile) {
+    if (profile->isOffTheRecord())
+        return {};
+    return profile->persistentStoragePath() + QStringLiteral("/permissions.ini");
+}
+
+void AnswerSiteRequests(QWebEnginePage* page, PageDialogs* dialogs,
+                        std::function<bool(const QUrl& origin)> ownSite,
+                        std::function<bool()> pointerLock) {
+    const QString file = PermissionsFileOf(page->profile());
+    AnswerPermissions(page, [dialogs, file, ownSite = std::move(ownSite),
+                             pointerLock = std::move(pointerLock)](
+                                PageFeature feature, const QUrl& origin,
+                                PermissionAnswerer answer) {
+        const QString site = ChannelSites::OriginOf(origin);
+        const QStringList keys = RememberedKeys(feature);
+        const bool own = !site.isEmpty() && ownSite(origin);
+        const std::optional<bool> remembered =
+            own && !file.isEmpty() ? SitePermissions(file).Answer(site, keys) : std::nullopt;
+        switch (DecidePermission(feature, own, remembered, pointerLock())) {
+        case PermissionAnswer::Grant:
+            answer(true);
+            return;
+        case PermissionAnswer::Deny:
+            answer(false);
+            return;
+        case PermissionAnswer::Ask:
+            break;
+        }
+        dialogs->AskPermission(feature, origin,
+                               [file, site, keys, answer](bool granted, bool chosen) {
+                                   if (chosen && !file.isEmpty())
+                                       SitePermissions(file).Remember(site, keys, granted);
+                                   answer(granted);
+                               });
+    });
 }
 
 void DialogPage::javaScriptAlert(const QUrl& origin, const QString& message) {

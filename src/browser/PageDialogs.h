@@ -2,9 +2,11 @@
 
 #include "PageDialog.h"
 #include "PageHealth.h"
+#include "PagePermissions.h"
 
 #include <QPointer>
 #include <QWebEnginePage>
+#include <deque>
 #include <functional>
 
 class QWebEngineProfile;
@@ -31,7 +33,13 @@ public:
     // Whether a download that the page starts now may be saved, as PageHealth decides: the
     // player is asked where it says so.
     bool AllowDownload(const QUrl& origin);
-    // Declines the dialog that is up, as the page goes; the dialogs it raises until another
+    // Asks the player whether the site of `origin` may use `feature`, one question at a time,
+    // while the page goes on; `answered` gets the answer and whether the player chose it (a
+    // button, not Esc, and not the page going). Questions waiting for the same site and feature
+    // take the answer the player chose.
+    using PermissionAnswered = std::function<void(bool granted, bool chosen)>;
+    void AskPermission(PageFeature feature, const QUrl& origin, PermissionAnswered answered);
+    // Declines the dialog that is up, and the site's questions, as the page goes; the dialogs it raises until another
     // document is there are answered at once (no dialog would be seen, and none would be
     // answered: the program may be ending).
     void End();
@@ -40,6 +48,14 @@ public:
     void SetOnShow(std::function<void()> onShow) { m_onShow = std::move(onShow); }
 
 private:
+    struct Question {
+        PageFeature feature;
+        QUrl origin;
+        PermissionAnswered answered;
+    };
+    void AskNextQuestion();
+    void AnswerWaiting(const Question& answered, bool granted, bool chosen);
+
     bool Show(PageDialog::Kind kind, const QUrl& origin, const QString& message,
               const QString& defaultText, bool offerToStop, QString* result);
 
@@ -47,6 +63,8 @@ private:
     QWidget* m_view;
     PageHealth& m_health;
     PageDialog* m_dialog = nullptr; // the one up now
+    QPointer<PageDialog> m_question; // the site's request being asked
+    std::deque<Question> m_questions; // and those waiting for it
     bool m_leaving = false;
     bool m_ended = false;
     std::function<void()> m_onShow;
@@ -71,5 +89,17 @@ protected:
 private:
     PageDialogs* m_dialogs;
 };
+
+// The file in which `profile` keeps the player's answers to its sites' requests; nothing for a
+// profile that keeps nothing on disk.
+QString PermissionsFileOf(const QWebEngineProfile* profile);
+
+// Answers the permission requests of `page` as DecidePermission says, asking the player through
+// `dialogs` (which outlives the page) and keeping the answers chosen in the page's profile.
+// `ownSite` says whether a document of the asking origin is one of the client's own sites;
+// `pointerLock` whether the window lets the mouse be locked now.
+void AnswerSiteRequests(QWebEnginePage* page, PageDialogs* dialogs,
+                        std::function<bool(const QUrl& origin)> ownSite,
+                        std::function<bool()> pointerLock);
 
 } // namespace browser

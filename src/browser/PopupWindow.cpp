@@ -53,45 +53,49 @@ private:
     bool m_done = false;
 };
 
-// The page in a popup window: the same rules for the windows it opens in its turn and for its
-// dialogs, and no permission of any kind.
+// The page in a popup window: the same rules for the windows it opens in its turn, for its
+// dialogs and for its requests, the player asked only in the windows that the client's own
+// sites opened; never a locked mouse.
 class PopupPage : public DialogPage {
 public:
     PopupPage(QWebEngineProfile* profile, PopupWindow* window, WindowOpener openWindow,
-              PageDialogs* dialogs)
+              PageDialogs* dialogs, bool ownOpener)
         : DialogPage(profile, window, dialogs), m_window(window),
-          m_openWindow(std::move(openWindow)) {
+          m_openWindow(std::move(openWindow)), m_ownOpener(ownOpener) {
         settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        AnswerPermissions(this, [](PageFeature) { return false; });
+        AnswerSiteRequests(
+            this, dialogs, [ownOpener](const QUrl&) { return ownOpener; }, [] { return false; });
     }
 
 protected:
     QWebEnginePage* createWindow(WebWindowType type) override {
-        return OpenWindowFor(this, type, m_window, m_openWindow);
+        return OpenWindowFor(this, type, m_window, m_openWindow, m_ownOpener);
     }
 
 private:
     PopupWindow* m_window;
     WindowOpener m_openWindow;
+    bool m_ownOpener;
 };
 
 } // namespace
 
 QWebEnginePage* OpenWindowFor(QWebEnginePage* opener, QWebEnginePage::WebWindowType type,
-                              QWidget* owner, const WindowOpener& openWindow) {
+                              QWidget* owner, const WindowOpener& openWindow, bool ownOpener) {
     if (type != QWebEnginePage::WebDialog)
         return new PopupCatcher(opener, openWindow);
-    auto* window = new PopupWindow(opener->profile(), owner, openWindow);
+    auto* window = new PopupWindow(opener->profile(), owner, openWindow, ownOpener);
     window->show();
     return window->Page();
 }
 
 // A dialog of its owner's window: the window system keeps it above that window (on X11 only a
 // dialog is made transient for its parent), whatever the player clicks there.
-PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpener openWindow)
+PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpener openWindow,
+                         bool ownOpener)
     : QWidget(owner, Qt::Dialog), m_view(new QWebEngineView(this)),
       m_dialogs(std::make_unique<PageDialogs>(m_view, m_health)),
-      m_page(new PopupPage(profile, this, std::move(openWindow), m_dialogs.get())) {
+      m_page(new PopupPage(profile, this, std::move(openWindow), m_dialogs.get(), ownOpener)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("PopupWindow"));
     auto* layout = new QVBoxLayout(this);

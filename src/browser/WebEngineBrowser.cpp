@@ -9,6 +9,7 @@
 #include "PageChannelHost.h"
 #include "PageDialogs.h"
 #include "PageNotice.h"
+#include "SitePermissions.h"
 #include "SiteTitle.h"
 
 #include <QBuffer>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNotification>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -146,10 +148,13 @@ public:
     using Reporter = std::function<void(QChar kind, const QString& url)>;
     // Answers whether a navigation to `url` may go ahead.
     using Gate = std::function<bool(const QUrl& url, bool isMainFrame)>;
+    // Whether a document at an address is one of the client's own sites.
+    using OwnSite = std::function<bool(const QUrl& url)>;
     BrowserPage(QWebEngineProfile* profile, QWebEngineView* view, QWidget* owner, Reporter reporter,
-                Gate gate, WindowOpener openWindow, PageDialogs* dialogs)
+                Gate gate, WindowOpener openWindow, PageDialogs* dialogs, OwnSite ownSite)
         : DialogPage(profile, view, dialogs), m_owner(owner), m_reporter(std::move(reporter)),
-          m_gate(std::move(gate)), m_openWindow(std::move(openWindow)) {}
+          m_gate(std::move(gate)), m_openWindow(std::move(openWindow)),
+          m_ownSite(std::move(ownSite)) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
@@ -157,7 +162,7 @@ protected:
     }
 
     QWebEnginePage* createWindow(WebWindowType type) override {
-        return OpenWindowFor(this, type, m_owner, m_openWindow);
+        return OpenWindowFor(this, type, m_owner, m_openWindow, m_ownSite(url()));
     }
 
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
@@ -175,6 +180,7 @@ private:
     Reporter m_reporter;
     Gate m_gate;
     WindowOpener m_openWindow;
+    OwnSite m_ownSite;
 };
 
 std::string EngineVersion() {
@@ -259,6 +265,11 @@ void PrepareEngine(int argc, char** argv) {
 
 namespace {
 QPointer<QWebEngineProfile> sharedProfile;
+std::function<void(const QString&, const QString&)> showNotification;
+} // namespace
+
+void ShowPageNotificationsWith(std::function<void(const QString&, const QString&)> show) {
+    showNotification = std::move(show);
 }
 
 QWebEngineProfile* SharedProfile() {
@@ -272,6 +283,11 @@ QWebEngineProfile* SharedProfile() {
                                             ReporterScript()));
         // What the pages download lands in the user's download folder, and the user is told.
         KeepDownloads(p, UserDownloadFolder, ShowDownloadNotice);
+        p->setNotificationPresenter([](std::unique_ptr<QWebEngineNotification> notification) {
+            if (showNotification)
+                showNotification(notification->title(), notification->message());
+            notification->show(); // the page hears that it was
+        });
         sharedProfile = p;
         return p;
     }();
@@ -285,6 +301,8 @@ void EndSharedProfile() {
 void ClearSharedHttpCache() {
     constexpr int longestMs = 5000; // with the launcher's wait cursor up
     ClearHttpCache(SharedProfile(), longestMs);
+    // What the player allowed the sites, or refused them, goes with what they left behind.
+    SitePermissions(PermissionsFileOf(SharedProfile())).Forget();
 }
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parent, WindowOpener openWindow,
@@ -310,10 +328,11 @@ BrowserPage* WebEngineBrowser::Page() {
     m_view = new QWebEngineView(this);
     m_dialogs = std::make_unique<PageDialogs>(m_view, m_health);
     m_dialogs->SetOnShow([this] { m_firstPaint.Abandoned(); }); // seen, never covered
+    const auto ownSite = [sites = m_sites](const QUrl& url) { return sites && sites->Admits(url); };
     m_page = new BrowserPage(
         profile, m_view, this, [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
         [this](const QUrl& url, bool isMainFrame) { return AcceptNavigation(url, isMainFrame); },
-        m_openWindow, m_dialogs.get());
+        m_openWindow, m_dialogs.get(), ownSite);
     layout()->addWidget(m_view);
     m_view->setPage(m_page);
     QWebEngineSettings* settings = m_page->settings();
@@ -333,10 +352,9 @@ BrowserPage* WebEngineBrowser::Page() {
                     RaiseFullScreen(false);
             });
     // The mouse may be locked where the window allows it (the engine asks for a user's gesture
-    // first); notifications, location, camera, microphone: refused, and the page is told at once.
-    AnswerPermissions(m_page, [this](PageFeature feature) {
-        return feature == PageFeature::PointerLock && m_pointerLock;
-    });
+    // first); notifications, location, camera and microphone are the player's to grant to the
+    // client's own sites, and refused to any other.
+    AnswerSiteRequests(m_page, m_dialogs.get(), ownSite, [this] { return m_pointerLock; });
     if (m_pageChannel)
         PageChannelHost::Install(m_page, std::move(m_pageChannel), m_sites, m_longestMessage);
     setFocusProxy(m_view);

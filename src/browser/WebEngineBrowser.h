@@ -62,6 +62,10 @@ QWebEngineProfile* SharedProfile();
 // may be left. Once, at the program's end; nothing when it was never made.
 void EndSharedProfile();
 
+// Where the notifications go that a page the player allowed sends: `show` gets each one's title
+// and text. Until it is set, and where it shows nothing, they are not seen.
+void ShowPageNotificationsWith(std::function<void(const QString& title, const QString& text)> show);
+
 // Empties that profile's HTTP cache, the cookies kept; returns once the engine says it is empty,
 // where it says so, and at most a few seconds later.
 void ClearSharedHttpCache();

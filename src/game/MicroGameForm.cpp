@@ -423,6 +423,10 @@ void TForm2::ShowTip(const bridge::ShowTip& tip) {
         TrayIcon1.ShowBalloonHint();
 }
 
+void TForm2::ShowPageNotification(const QString& title, const QString& text) {
+    TrayIcon1.ShowMessage(title.left(63), text.left(255), bridge::BalloonIcon::Info);
+}
+
 void TForm2::QueueTip(const bridge::ShowTip& tip) {
     std::lock_guard lock(m_tipMutex);
     if (m_waitingTip) {

@@ -50,6 +50,9 @@ public:
     // game keeps its taskbar entry and a way back.
     void HideToTray();
     void RestoreFromTray();
+    // A notification of a page that the player allowed to send them: a balloon at the tray
+    // icon, while the game runs; the page's balloon description stays as it was.
+    void ShowPageNotification(const QString& title, const QString& text);
     // Whether the window is where the user sees it: shown, and not minimised in place of hiding.
     bool ShownToUser() const;
     // Reloads the game, unless the browser shows a blank page.

@@ -79,14 +79,18 @@ bool TrayIcon::Visible() const {
 }
 
 void TrayIcon::ShowBalloonHint() {
+    ShowMessage(m_title, m_text, m_icon);
+}
+
+void TrayIcon::ShowMessage(const QString& title, const QString& text, bridge::BalloonIcon icon) {
     // A hidden icon has nowhere to show a balloon.
     if (!Visible())
         return;
     if (!m_host.available() || m_host.balloonsAreNotifications()) {
-        if (m_host.notify(m_title, m_text, m_icon))
-            emit BalloonShown(m_title, m_text, m_icon);
+        if (m_host.notify(title, text, icon))
+            emit BalloonShown(title, text, icon);
         return;
     }
-    m_tray->showMessage(m_title, m_text, MessageIconOf(m_icon));
-    emit BalloonShown(m_title, m_text, m_icon);
+    m_tray->showMessage(title, text, MessageIconOf(icon));
+    emit BalloonShown(title, text, icon);
 }

@@ -37,6 +37,8 @@ public:
     // Shows the balloon at the icon; with no tray, or a tray whose balloons are notifications,
     // through the desktop's notifications where there are any. Nothing while the icon is hidden.
     void ShowBalloonHint();
+    // Shows a balloon of its own in the same way, the description kept for the next one as it is.
+    void ShowMessage(const QString& title, const QString& text, bridge::BalloonIcon icon);
 
 signals:
     void OnDblClick();

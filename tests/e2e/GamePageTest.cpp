@@ -2,9 +2,12 @@
 // handed on before the launcher fetches it, the hidden launcher's renderer let go, the full
 // screen, sound without a click, downloads, and permission requests.
 #include "InProcessProgram.h"
+#include "PageDialogs.h"
 #include "PopupPlace.h"
 
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -570,29 +573,134 @@ b.onclick = () => window.open('/portal/popup-login.html?stay', 'second', 'width=
         QCOMPARE(status, 0);
     }
 
-    // Notifications and location are refused at once, with no prompt waiting.
-    void permissionsAreRefused() {
-        const int status = Run([&] {
-            StartFeaturesGame();
-            browser::WebBrowser* game = Game()->WebBrowser1();
-            Evaluate(game, QStringLiteral(
-                               "window.asked = {};"
-                               "Notification.requestPermission().then(p => asked.notify = p);"
-                               "navigator.geolocation.getCurrentPosition("
-                               "  () => asked.where = 'granted', e => asked.where = e.code);"));
-            QVERIFY(Waited([&] {
-                return Evaluate(game, QStringLiteral("Object.keys(asked).length")).toInt() == 2;
-            }));
-            QCOMPARE(Evaluate(game, QStringLiteral("asked.notify")).toString(),
-                     QStringLiteral("denied"));
-            QCOMPARE(Evaluate(game, QStringLiteral("asked.where")).toInt(), 1); // PERMISSION_DENIED
-            Launcher()->GraphicButton5Click();
+    // What the game's own site asks for (the microphone for voice chat, notifications) is the
+    // player's to grant, in a question over the page that names the site; the answers chosen
+    // are kept for the site, so the next start asks nothing. A foreign site in the same window
+    // is refused at once, unasked.
+    void permissionsAreThePlayersToGrantToTheGamesSite() {
+        const QString file = browser::PermissionsFileOf(browser::SharedProfile());
+        QFile::remove(file);
+        const auto questions = [] {
+            QList<QDialog*> up;
+            for (auto* d : Game()->findChildren<QDialog*>(QStringLiteral("PageDialog")))
+                if (d->isVisible())
+                    up.append(d);
+            return up;
+        };
+        const auto press = [](QDialog* question, const QString& button) {
+            for (auto* b : question->findChildren<QPushButton*>())
+                if (b->text() == button) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return true;
+                }
+            return false;
+        };
+        const QString askForVoice = QStringLiteral(
+            "window.voice = 'waiting';"
+            "navigator.mediaDevices.getUserMedia({audio: true}).then("
+            "  s => voice = s.getAudioTracks()[0].readyState, e => voice = e.name); 0");
+        const QString askToNotify = QStringLiteral(
+            "window.notify = 'waiting';"
+            "Notification.requestPermission().then(p => notify = p); 0");
+        const QString askWhere =
+            QStringLiteral("window.where = 'waiting';"
+                           "navigator.geolocation.getCurrentPosition("
+                           "  () => where = 'granted', e => where = String(e.code)); 0");
+        const auto value = [](browser::WebBrowser* b, const char* name) {
+            return Evaluate(b, QLatin1String(name)).toString();
+        };
+
+        int status = RunInFeaturesGame([&](browser::WebBrowser* game) {
+            const QString site = QUrl(m_site->Origin()).host() + QLatin1Char(':') +
+                                 QString::number(QUrl(m_site->Origin()).port());
+            Evaluate(game, askForVoice);
+            QVERIFY(Waited([&] { return questions().size() == 1; }));
+            QDialog* question = questions().first();
+            QVERIFY2(question->findChildren<QLabel*>().first()->text().contains(
+                         QStringLiteral("想使用你的麦克风")),
+                     qPrintable(question->findChildren<QLabel*>().first()->text()));
+            QVERIFY(question->findChildren<QLabel*>().first()->text().contains(site));
+            QCOMPARE(value(game, "voice"), QStringLiteral("waiting")); // the page goes on
+            QVERIFY(press(question, QStringLiteral("允许")));
+            QVERIFY(Waited([&] { return value(game, "voice") != QStringLiteral("waiting"); }));
+            QCOMPARE(value(game, "voice"), QStringLiteral("live"));
+
+            // Allowed to notify, the page's notification is a balloon at the tray icon.
+            Evaluate(game, askToNotify);
+            QVERIFY(Waited([&] { return questions().size() == 1; }));
+            QVERIFY(questions().first()->findChildren<QLabel*>().first()->text().contains(
+                QStringLiteral("想向你发送通知")));
+            QVERIFY(press(questions().first(), QStringLiteral("允许")));
+            QVERIFY(Waited([&] { return value(game, "notify") == QStringLiteral("granted"); }));
+            QStringList balloons;
+            connect(&Game()->TrayIcon1, &TrayIcon::BalloonShown, this,
+                    [&](const QString& title, const QString& text) {
+                        balloons << title + QLatin1Char('|') + text;
+                    });
+            Evaluate(game, QStringLiteral("new Notification('公会战', {body: '八点开始'}); 0"));
+            QVERIFY(Waited([&] { return !balloons.isEmpty(); }));
+            QCOMPARE(balloons, QStringList(QStringLiteral("公会战|八点开始")));
+            QCOMPARE(Game()->TrayIcon1.BalloonTitle(), QString()); // the page's own stays
+
+            // Refused the location, the page hears so.
+            Evaluate(game, askWhere);
+            QVERIFY(Waited([&] { return questions().size() == 1; }));
+            QVERIFY(questions().first()->findChildren<QLabel*>().first()->text().contains(
+                QStringLiteral("想知道你的位置")));
+            QVERIFY(press(questions().first(), QStringLiteral("禁止")));
+            QVERIFY(Waited([&] { return value(game, "where") == QStringLiteral("1"); }));
         });
         QCOMPARE(status, 0);
+
+        // The next start: the answers stand, and nobody is asked.
+        status = RunInFeaturesGame([&](browser::WebBrowser* game) {
+            Evaluate(game, askForVoice);
+            Evaluate(game, askToNotify);
+            Evaluate(game, askWhere);
+            QVERIFY(Waited([&] {
+                return value(game, "voice") != QStringLiteral("waiting") &&
+                       value(game, "notify") != QStringLiteral("waiting") &&
+                       value(game, "where") != QStringLiteral("waiting");
+            }));
+            QCOMPARE(value(game, "voice"), QStringLiteral("live"));
+            QCOMPARE(value(game, "notify"), QStringLiteral("granted"));
+            QCOMPARE(value(game, "where"), QStringLiteral("1")); // PERMISSION_DENIED
+            QVERIFY(questions().isEmpty());
+
+            // Another site (another host name for the same server) in the game window.
+            QUrl foreign(m_site->Origin() + QStringLiteral("/game/features.html"));
+            foreign.setHost(QStringLiteral("localhost"));
+            game->Navigate(foreign.toString().toStdU16String());
+            QVERIFY(Waited([&] {
+                return Evaluate(game, QStringLiteral("location.host + '|' + !!window.soundState"))
+                           .toString() ==
+                       QStringLiteral("localhost:%1|true").arg(QUrl(m_site->Origin()).port());
+            }));
+            Evaluate(game, askForVoice);
+            Evaluate(game, askWhere);
+            QVERIFY(Waited([&] {
+                return value(game, "voice") != QStringLiteral("waiting") &&
+                       value(game, "where") != QStringLiteral("waiting");
+            }));
+            QCOMPARE(value(game, "voice"), QStringLiteral("NotAllowedError"));
+            QCOMPARE(value(game, "where"), QStringLiteral("1")); // PERMISSION_DENIED
+            QVERIFY(questions().isEmpty());
+        });
+        QCOMPARE(status, 0);
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray text = kept.readAll();
+        QVERIFY2(text.contains("microphone=allow") && text.contains("notifications=allow") &&
+                     text.contains("location=deny") &&
+                     !text.contains("localhost"),
+                 text.constData());
     }
 };
 
 int main(int argc, char** argv) {
+    // A microphone and a camera of the engine's own, since the test machine has none.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --use-fake-device-for-media-stream");
     browser::PrepareEngine(argc, argv);
     TApplication app(argc, argv);
     GamePageTest test;

@@ -7,6 +7,7 @@
 #include "MicroEnterForm.h"
 #include "MicroGameForm.h"
 #include "PageValue.h"
+#include "ProgramOptions.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "WebEngineBrowser.h"
@@ -99,6 +100,7 @@ inline StartupOptions DemoSiteOptions(const QString& siteOrigin,
     // The virtual display has no tray; these tests take one as given, so that hiding goes to
     // it and balloons are shown there. The desktop tests run with a real tray and with none.
     options.game.tray.available = [] { return true; };
+    ShowPageNotificationsInTheTray();
     return options;
 }
 
