@@ -63,6 +63,10 @@ public:
         : DialogPage(profile, window, dialogs), m_window(window),
           m_openWindow(std::move(openWindow)), m_ownOpener(ownOpener) {
         settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        // A page that opens this window again by its name (window.open(url, name)) from a
+        // player's gesture has the engine activate it, as browsers bring such a window forward;
+        // the engine lets a page do so only from a gesture.
+        settings()->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, true);
         AnswerSiteRequests(
             this, dialogs, [ownOpener](const QUrl&) { return ownOpener; }, [] { return false; });
     }
@@ -128,6 +132,14 @@ PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpene
 }
 
 PopupWindow::~PopupWindow() = default;
+
+bool PopupWindow::event(QEvent* event) {
+    // Activated by its page's opener, or by the player: in front of the other windows, also
+    // where no window manager raises what is activated.
+    if (event->type() == QEvent::WindowActivate)
+        raise();
+    return QWidget::event(event);
+}
 
 void PopupWindow::closeEvent(QCloseEvent* event) {
     // A dialog of the page waits for its answer inside the engine's call: it is declined, and

@@ -31,6 +31,7 @@ QWebEnginePage* OpenWindowFor(QWebEnginePage* opener, QWebEnginePage::WebWindowT
 // Its title names the page's site, then the page's title, as it navigates; it stays above the
 // window that opened it, closes when its page calls window.close(), and goes with the widget
 // that owns it. Its page's dialogs are drawn over its own view, as the game's are over theirs.
+// A page that opens it again by its name, from the player's click, brings it to the front.
 // Where it was opened by one of the client's own sites (`ownOpener`), the player is asked for
 // what its page requests (the microphone, the location...); elsewhere it gets none.
 class PopupWindow : public QWidget {
@@ -44,6 +45,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QWebEngineView* m_view;

@@ -473,7 +473,8 @@ private slots:
     }
 
     // A popup window goes when the game returns to the launcher, and the next one opens a step
-    // beside it; a page opened for a window that never goes anywhere is let go within seconds.
+    // beside it; opened again by its name, the first comes to the front; a page opened for a
+    // window that never goes anywhere is let go within seconds.
     void popupsGoWithTheirGame() {
         const int status = RunInFeaturesGame([&](browser::WebBrowser* game) {
             ClickElement(game, QStringLiteral("empty"));
@@ -496,7 +497,7 @@ private slots:
             // A second one, opened by another click, does not cover the first.
             Evaluate(game, QStringLiteral(R"(const b = document.createElement('button');
 b.id = 'second'; b.textContent = 'second'; document.body.prepend(b);
-b.onclick = () => window.open('/portal/popup-login.html?stay', 'second', 'width=400,height=300');
+b.onclick = () => window.open('/game/notes.txt', 'second', 'width=400,height=300');
 0)"));
             ClickElement(game, QStringLiteral("second"));
             QVERIFY(Waited([] { return PopupWindows().size() == 2; }));
@@ -504,6 +505,20 @@ b.onclick = () => window.open('/portal/popup-login.html?stay', 'second', 'width=
             QVERIFY(Waited([&] { return second->size() == pay->size(); }));
             QCOMPARE(second->pos() - pay->pos(),
                      QPoint(browser::PopupPlace::Step, browser::PopupPlace::Step));
+            // Where the two overlap the later one shows (a white text page), until the game
+            // opens the first again by its name: it comes to the front, with its dark page.
+            const QPoint overlap = second->geometry().topLeft() + QPoint(60, 60);
+            const auto shownThere = [&] {
+                return QGuiApplication::primaryScreen()
+                    ->grabWindow(0, overlap.x(), overlap.y(), 1, 1)
+                    .toImage()
+                    .pixelColor(0, 0);
+            };
+            QVERIFY(Waited([&] { return shownThere() == QColor(Qt::white); }));
+            ClickElement(game, QStringLiteral("pay"));
+            QVERIFY(Waited([&] { return shownThere() == QColor(0x1d, 0x12, 0x0b); }));
+            QCOMPARE(QApplication::activeWindow(), pay);
+            QCOMPARE(PopupWindows().size(), 2);
             Game()->GraphicButton6Click(); // back to the servers
             QVERIFY(Waited([] { return PopupWindows().isEmpty(); }));
         });
