@@ -111,11 +111,14 @@ PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpene
     const auto centre = [this, owner] {
         const QRect work = screen()->availableGeometry();
         const QRect over = owner ? owner->window()->geometry() : work;
+        // The places the others were given: what a window reports of itself once the window
+        // manager has framed it is off by its frame, which the manager may count another way.
         QList<QPoint> taken;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != this && w->isVisible() && qobject_cast<PopupWindow*>(w))
-                taken.append(w->pos());
-        move(PopupPlace::For(QRect(over.center() - rect().center(), size()), taken, work));
+            if (auto* other = qobject_cast<PopupWindow*>(w); other && other != this && w->isVisible())
+                taken.append(other->m_placed);
+        m_placed = PopupPlace::For(QRect(over.center() - rect().center(), size()), taken, work);
+        move(m_placed);
     };
     centre();
     const auto showSite = [this] { setWindowTitle(SiteTitle(m_page->url(), m_page->title())); };

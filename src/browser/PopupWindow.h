@@ -52,6 +52,7 @@ private:
     PageHealth m_health;
     std::unique_ptr<PageDialogs> m_dialogs;
     QWebEnginePage* m_page;
+    QPoint m_placed; // where the program put it last
 };
 
 } // namespace browser

@@ -340,4 +340,29 @@ sleep 1
 above || fail "in the whole-work-area mode, a click on the game put the payment window below it"
 double_click $((wx + 300)) $((wy + 20))
 
+step "a second popup does not cover the first, and the first, opened again by its name, comes to the front"
+# The notes' button, under the payment's.
+xdotool mousemove $((x + w - 2 - 8 - 40)) $((y + 2 + 45 + 44 + 14)) click 1
+notes_window() {
+    xdotool search --onlyvisible --name "^http://127\.0\.0\.1:$port" 2>/dev/null | grep -vx "$pay" | head -1
+}
+notes_shown() { [ -n "$(notes_window)" ]; }
+waitfor notes_shown ||
+    fail "no second popup; windows: $(xdotool search --onlyvisible --name . 2>/dev/null |
+        while read -r w; do xdotool getwindowname "$w"; done | tr '\n' '|')"
+notes=$(notes_window)
+sleep 1
+read -r px py _ _ < <(geometry "$pay")
+read -r nx ny _ _ < <(geometry "$notes")
+[ "$px,$py" != "$nx,$ny" ] || fail "the second popup covers the first at $nx,$ny"
+# Which of the two the window manager stacks higher.
+pay_on_top() {
+    xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | awk -v n="$(printf '0x%x' "$notes")" \
+        -v p="$(printf '0x%x' "$pay")" '{ for (i = 1; i <= NF; ++i) { if ($i == n) ni = i; if ($i == p) pi = i } }
+                                         END { exit !(ni && pi && pi > ni) }'
+}
+pay_on_top && fail "the payment window stayed above the popup opened after it"
+xdotool mousemove $((x + w - 2 - 8 - 40)) $((y + 2 + 45 + 8 + 14)) click 1
+waitfor pay_on_top || fail "the payment window, opened again, stayed behind the other popup"
+
 end_program
