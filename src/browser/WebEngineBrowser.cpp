@@ -252,6 +252,13 @@ void PrepareEngine(int argc, char** argv) {
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#ifdef Q_OS_LINUX
+    // The pages' content in the accessibility tree for a screen reader: the engine on Linux
+    // leaves it out unless told (Qt 6.4). Told, it still builds the tree only while assistive
+    // technology is on, so without one this costs nothing. A value the user set stays.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+#endif
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

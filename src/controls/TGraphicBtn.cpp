@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 
 namespace {
 
@@ -67,11 +68,28 @@ void TGraphicButton::drawBmp(const QPixmap& skin) {
 }
 
 void TGraphicButton::paintEvent(QPaintEvent* event) {
-    const QPixmap& skin = m_drawing ? *m_drawing : m_skinNormal;
-    if (!skin.isNull()) {
-        QPainter painter(this);
+    // With the keyboard's focus the button shows its skin under the pointer, ringed in the
+    // skins' gold, so that a player without a mouse sees where the keys are.
+    const bool focused = hasFocus() && !m_drawing;
+    const QPixmap& skin = m_drawing                           ? *m_drawing
+                          : focused && !m_skinOver.isNull() ? m_skinOver
+                                                            : m_skinNormal;
+    QPainter painter(this);
+    if (!skin.isNull())
         painter.drawPixmap(event->rect(), skin);
+    if (focused) {
+        QPen ring(QColor(0xf0, 0xc8, 0x6e), 2, Qt::DotLine);
+        painter.setPen(ring);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
+}
+
+void TGraphicButton::focusInEvent(QFocusEvent*) {
+    update();
+}
+
+void TGraphicButton::focusOutEvent(QFocusEvent*) {
+    update();
 }
 
 void TGraphicButton::enterEvent(QEnterEvent*) {

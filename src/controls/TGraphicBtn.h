@@ -6,7 +6,8 @@
 // The skinned three-state image button of every skinned window. It paints one of three pictures
 // (skins) chosen by what the mouse does, and fires OnClick when the left button is released over
 // its normal skin. To assistive technology it is a push button named by its accessible name
-// (the words its picture shows, which the window gives it), whose press action clicks it.
+// (the words its picture shows, which the window gives it), whose press action clicks it. With
+// the keyboard's focus (KeyboardWalk gives it) it shows a focus mark.
 class TGraphicButton : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QPixmap SkinNormal READ SkinNormal WRITE setSkinNormal)
@@ -41,6 +42,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Draws a skin at once over whatever the button showed; the next repaint for any other

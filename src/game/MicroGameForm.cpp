@@ -7,6 +7,7 @@
 #include "GameFilter.h"
 #include "GameRules.h"
 #include "InputState.h"
+#include "KeyboardWalk.h"
 #include "LoadingMark.h"
 #include "LogFile.h"
 #include "Messages.h"
@@ -97,6 +98,12 @@ TForm2::TForm2(GameSettings settings, QWidget* parent)
     connect(ui->GraphicButton4, &TGraphicButton::OnClick, this, &TForm2::GraphicButton4Click);
     connect(ui->GraphicButton5, &TGraphicButton::OnClick, this, &TForm2::GraphicButton5Click);
     connect(ui->GraphicButton6, &TGraphicButton::OnClick, this, &TForm2::GraphicButton6Click);
+    // F6 from the page to the title bar's buttons, left to right: back to the servers, refresh,
+    // hide, minimise, the mode, the exit. Owned by the window.
+    new KeyboardWalk(
+        this, [this] { return m_browser->Widget(); },
+        {ui->GraphicButton6, ui->GraphicButton5, ui->GraphicButton4, ui->GraphicButton3,
+         ui->GraphicButton2, ui->GraphicButton1});
     connect(&TrayIcon1, &TrayIcon::OnDblClick, this, &TForm2::TrayIcon1DblClick);
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);

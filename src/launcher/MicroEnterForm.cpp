@@ -5,6 +5,7 @@
 #include "ConfirmBox.h"
 #include "FrameDragger.h"
 #include "InputState.h"
+#include "KeyboardWalk.h"
 #include "LauncherFilter.h"
 #include "WindowPlacement.h"
 #include "ui_MicroEnterForm.h"
@@ -72,6 +73,12 @@ TForm1::TForm1(LauncherSettings settings, QWidget* parent)
     connect(ui->GraphicButton5, &TGraphicButton::OnClick, this, &TForm1::GraphicButton5Click);
     connect(ui->GraphicButton6, &TGraphicButton::OnClick, this, &TForm1::GraphicButton6Click);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    // F6 from the page to the buttons, the links first, then clearing the cache, minimising and
+    // the exit; owned by the window.
+    new KeyboardWalk(
+        this, [this] { return m_browser->Widget(); },
+        {ui->GraphicButton0, ui->GraphicButton2, ui->GraphicButton3, ui->GraphicButton4,
+         ui->GraphicButton6, ui->GraphicButton1, ui->GraphicButton5});
 
     CentreOnFirstShow(this);
     new FrameDragger(this, launcher::HitTest); // owned by the window

@@ -10,6 +10,7 @@
 #include "TGraphicBtn.h"
 #include "TestDoubles.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -105,6 +106,65 @@ private slots:
             {QStringLiteral("GraphicButton6"), QStringLiteral("换服")},
         };
         QCOMPARE(ButtonNames(m_form), names);
+    }
+
+    // Keys only: F6 takes the focus from the page to the title bar's buttons, Tab and Shift+Tab
+    // go along them all the way round, Space and Enter press, Esc and F6 go back to the page,
+    // which never hears F6. The button with the focus shows its mark.
+    void f6WalksTheTitleBarAndBack() {
+        m_form->show();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        m_browser->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), m_browser);
+        int pageF6 = 0;
+        struct Count : QObject {
+            int& n;
+            explicit Count(int& count) : n(count) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
+                    static_cast<QKeyEvent*>(e)->key() == Qt::Key_F6)
+                    ++n;
+                return false;
+            }
+        } count(pageF6);
+        m_browser->installEventFilter(&count);
+        const auto focused = [] { return QApplication::focusWidget()->objectName(); };
+        const auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+        };
+        auto* exitButton = Child<TGraphicButton>("GraphicButton1");
+        const QImage unfocused = exitButton->grab().toImage();
+
+        key(Qt::Key_F6);
+        QCOMPARE(focused(), QStringLiteral("GraphicButton6")); // 换服, the leftmost
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("GraphicButton2")); // 最大化
+        key(Qt::Key_Space);
+        QVERIFY(m_form->MaxMode);
+        key(Qt::Key_Return);
+        QVERIFY(!m_form->MaxMode);
+        key(Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("GraphicButton1")); // 退出, the last
+        QVERIFY(exitButton->grab().toImage() != unfocused); // its focus mark
+        key(Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("GraphicButton6")); // round to the first
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), QStringLiteral("GraphicButton1"));
+        key(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), m_browser);
+        QCOMPARE(exitButton->grab().toImage(), unfocused);
+        key(Qt::Key_F6);
+        key(Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), m_browser);
+        // On the page the keys are the page's: Tab, Space and Esc reach it as before.
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_browser);
+        QCOMPARE(pageF6, 0);
+        QVERIFY(!m_form->MaxMode);
     }
 
     void constructionSizesFromTheWorkArea() {
