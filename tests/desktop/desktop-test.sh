@@ -365,4 +365,46 @@ pay_on_top && fail "the payment window stayed above the popup opened after it"
 xdotool mousemove $((x + w - 2 - 8 - 40)) $((y + 2 + 45 + 8 + 14)) click 1
 waitfor pay_on_top || fail "the payment window, opened again, stayed behind the other popup"
 
-end_program
+if [ "$tray" != sni ]; then
+    end_program
+    exit 0
+fi
+# Keys, at a hand's pace, and no mouse: F6 takes the focus from the page to the window's own
+# buttons, Tab goes along them, Enter and Space press, Esc goes back to the page.
+keys() {
+    local k
+    for k in "$@"; do
+        xdotool key "$k"
+        sleep 0.4
+    done
+}
+step "keys only: from the game page to its title bar and back to the servers"
+xdotool windowactivate --sync "$game" 2>/dev/null
+sleep 0.5
+keys F6 Return # 换服, the title bar's first button
+launcher_shown() { [ -n "$(window 1127)" ]; }
+waitfor launcher_shown || fail "换服 by the keys did not bring the launcher back"
+[ "$(state "$game")" != Normal ] || fail "the game window stayed up"
+step "keys only: a server from the launcher's page, the mode toggled, the exit confirmed"
+sleep 2
+xdotool windowactivate --sync "$(window 1127)" 2>/dev/null
+sleep 0.5
+keys F6 Escape Tab Return # to the page, to its first server's link, in
+waitfor sh -c "xprop -id $game WM_STATE | grep -q Normal" || fail "the first server by the keys did not start the game"
+sleep 2
+read -r x y w h < <(geometry "$game")
+keys F6 Tab Tab Tab Tab space # 换服, 刷新, 隐藏, 最小化, 最大化: pressed
+whole_area() { read -r mx my mw _ < <(geometry "$game") && [ "$mx,$my,$mw" = "$wx,$wy,$ww" ]; }
+waitfor whole_area || fail "the mode key left the game at $(geometry "$game"), not the work area"
+keys space
+normal_size() { read -r _ _ nw nh < <(geometry "$game") && [ "$nw,$nh" = "$w,$h" ]; }
+waitfor normal_size || fail "the mode key again left the game at $(geometry "$game")"
+keys Tab Return # 退出, then the box's default answer, 是
+sleep 1
+keys Return
+status=0
+ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+waitfor ended || fail "the exit confirmed by the keys did not end the program"
+wait "$program_pid" || status=$?
+[ "$status" = 0 ] || fail "exit status $status"
+echo "PASS ($leg)"
