@@ -11,6 +11,7 @@ VARNEL_TEST_PACKAGES=("${VARNEL_RUN_PACKAGES[@]}" libgtest-dev xdotool clang lib
                       openbox trayer xfce4-panel xfconf dbus-x11 x11-utils
                       fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
                       sway swaybg xwayland grim wtype jq x11-xserver-utils libwayland-dev weston
+                      at-spi2-core python3-pyatspi
                       dpkg-dev file lintian appstream debootstrap)
 
 install_packages() {

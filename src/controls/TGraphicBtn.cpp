@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QPointer>
 
 namespace {
 
@@ -16,8 +17,16 @@ public:
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override {
+        // Pressed a moment later, as Qt's own buttons are: a click that opens a modal box (the
+        // exit's question) would keep the screen reader waiting for the action's answer.
         if (action == pressAction())
-            static_cast<TGraphicButton*>(widget())->Click();
+            QMetaObject::invokeMethod(
+                static_cast<TGraphicButton*>(widget()),
+                [button = QPointer(static_cast<TGraphicButton*>(widget()))] {
+                    if (button)
+                        button->Click();
+                },
+                Qt::QueuedConnection);
         else
             QAccessibleWidget::doAction(action);
     }

@@ -11,33 +11,6 @@ program=$1 server=$2 demo=$3 port=$4 tray=$5
 leg=$tray
 source "$(dirname "$0")/session.sh"
 
-# A virtual display that answers. It keeps going when its last client leaves: an X server that
-# resets then turns away whoever connects during the reset (the window manager, once, in a long
-# run of tests). One that names its number and then answers nobody is killed, and another is
-# started.
-start_display() {
-    local attempt xvfb
-    for attempt in 1 2 3; do
-        rm -f "$work/display"
-        Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$work/display" \
-            2>>"$work/xvfb.log" &
-        xvfb=$!
-        if waitfor test -s "$work/display"; then
-            export DISPLAY=":$(cat "$work/display")"
-            for _ in $(seq 25); do
-                if timeout 2 xprop -root -len 0 >/dev/null 2>&1; then
-                    pids+=("$xvfb")
-                    return 0
-                fi
-                sleep 0.2
-            done
-        fi
-        echo "display ${DISPLAY:-?} does not answer (attempt $attempt)" >&2
-        kill -KILL "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    done
-    fail "no display: $(tail -5 "$work/xvfb.log")"
-}
 start_display
 # One home for the session's services and the program alike.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"

@@ -32,6 +32,34 @@ waitfor() {
     return 1
 }
 
+# A virtual display that answers. It keeps going when its last client leaves: an X server that
+# resets then turns away whoever connects during the reset (the window manager, once, in a long
+# run of tests). One that names its number and then answers nobody is killed, and another is
+# started.
+start_display() {
+    local attempt xvfb
+    for attempt in 1 2 3; do
+        rm -f "$work/display"
+        Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$work/display" \
+            2>>"$work/xvfb.log" &
+        xvfb=$!
+        if waitfor test -s "$work/display"; then
+            export DISPLAY=":$(cat "$work/display")"
+            for _ in $(seq 25); do
+                if timeout 2 xprop -root -len 0 >/dev/null 2>&1; then
+                    pids+=("$xvfb")
+                    return 0
+                fi
+                sleep 0.2
+            done
+        fi
+        echo "display ${DISPLAY:-?} does not answer (attempt $attempt)" >&2
+        kill -KILL "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    done
+    fail "no display: $(tail -5 "$work/xvfb.log")"
+}
+
 # The session ends the program (`program_pid`), which must end with status 0; the test passes.
 end_program() {
     step "the session ends the program"

@@ -79,7 +79,7 @@ private slots:
     void cleanup() { delete m_host; }
 
     // To assistive technology: a push button with the window's name for it, whose press action
-    // does what a click does.
+    // does what a click does, once the action has answered.
     void isAnAccessiblePushButtonThatPresses() {
         m_button->setAccessibleName(QStringLiteral("刷新"));
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(m_button);
@@ -90,8 +90,11 @@ private slots:
         QVERIFY(actions);
         QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
         QSignalSpy clicks(m_button, &TGraphicButton::OnClick);
+        // The action answers at once and the click follows, as Qt's own buttons do: a click
+        // that opens a modal box must not keep the screen reader waiting for its answer.
         actions->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.count(), 0);
+        QTRY_COMPARE(clicks.count(), 1);
         QCOMPARE(clicks.first().first().value<TGraphicButton*>(), m_button);
     }
 
