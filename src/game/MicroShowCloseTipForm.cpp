@@ -2,6 +2,7 @@
 
 #include "ColourKey.h"
 #include "Forms.h"
+#include "KeyboardWalk.h"
 #include "TGraphicBtn.h"
 #include "ui_MicroShowCloseTipForm.h"
 
@@ -29,6 +30,7 @@ TForm3::TForm3(QWidget* parent)
         label->setPalette(lime);
     }
     connect(ui->GraphicButton1, &TGraphicButton::OnClick, this, &TForm3::GraphicButton1Click);
+    new KeyboardWalk(this, {}, {ui->GraphicButton1}); // F6 to the close button; owned here
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &TForm3::Timer1Timer);
 }
