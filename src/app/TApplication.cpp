@@ -113,10 +113,17 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
                                 QStringLiteral("WenQuanYi Micro Hei Light")});
     // Every text of the windows is Chinese: so are the standard buttons of the message boxes,
     // whatever the system's language, in Qt's own translation.
+    // Qt's own folder of translations, or the one beside the program where a Windows deployment
+    // puts them; the base module's file, or the one that the deployment merges all modules into.
     auto* translator = new QTranslator(this);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(translator);
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  applicationDirPath() + QStringLiteral("/translations")})
+        for (const QString& name : {QStringLiteral("qtbase"), QStringLiteral("qt")})
+            if (translator->load(chinese, name, QStringLiteral("_"), folder)) {
+                installTranslator(translator);
+                return;
+            }
 }
 
 // Out of the loop at once, with no further event handled; start-up then returns 0 and the

@@ -40,7 +40,7 @@ constexpr char HiddenText936[] = "\xBB\xD6\xB8\xB4\xC7\xEB\xCB\xAB\xBB\xF7\xD3\x
                                  "\xD3\xCE\xCF\xB7\xCD\xBC\xB1\xEA\xA1\xA3";
 
 QString FromCodePage(const char* bytes) {
-    return QString::fromStdU16String(text::FromAnsi(bytes));
+    return QString::fromStdU16String(text::FromCodePage936(bytes));
 }
 
 } // namespace

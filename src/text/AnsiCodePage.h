@@ -18,6 +18,11 @@ void AppendAnsi(std::u16string_view wide, std::string& out);
 // The code page to UTF-16. A byte sequence that the code page does not define becomes "?".
 std::u16string FromAnsi(std::string_view narrow);
 
+// Bytes of code page 936 to UTF-16, whatever the system's code page: the program holds some of
+// its own Chinese texts that way, and they read the same on an English or a Traditional-Chinese
+// system. Undefined sequences become "?".
+std::u16string FromCodePage936(std::string_view narrow);
+
 // Plain UTF-16 <-> UTF-8, for logs and for handing text to APIs that speak UTF-8.
 std::string ToUtf8(std::u16string_view wide);
 std::u16string FromUtf8(std::string_view utf8);

@@ -143,14 +143,27 @@ void AppendAnsi(std::u16string_view wide, std::string& out) {
     }
 }
 
-std::u16string FromAnsi(std::string_view narrow) {
+namespace {
+
+std::u16string Decode(std::string_view narrow, Converter& converter) {
     if (AllAscii(narrow))
         return std::u16string(narrow.begin(), narrow.end());
     std::u16string out;
     out.reserve(narrow.size());
     static constexpr char question[] = {'?', '\0'};
-    FromAnsiConverter().Run(narrow.data(), narrow.size(), 1, out, std::string_view(question, 2));
+    converter.Run(narrow.data(), narrow.size(), 1, out, std::string_view(question, 2));
     return out;
+}
+
+} // namespace
+
+std::u16string FromAnsi(std::string_view narrow) {
+    return Decode(narrow, FromAnsiConverter());
+}
+
+std::u16string FromCodePage936(std::string_view narrow) {
+    thread_local Converter converter("UTF-16LE", "CP936");
+    return Decode(narrow, converter);
 }
 
 } // namespace text

@@ -28,15 +28,27 @@ std::string ToAnsi(std::u16string_view wide) {
     return out;
 }
 
-std::u16string FromAnsi(std::string_view narrow) {
+namespace {
+
+std::u16string Decode(unsigned codePage, std::string_view narrow) {
     if (narrow.empty())
         return {};
     const int srcLen = static_cast<int>(narrow.size());
-    const int size = MultiByteToWideChar(CP_ACP, 0, narrow.data(), srcLen, nullptr, 0);
+    const int size = MultiByteToWideChar(codePage, 0, narrow.data(), srcLen, nullptr, 0);
     std::u16string out(static_cast<std::size_t>(size), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, narrow.data(), srcLen, reinterpret_cast<wchar_t*>(out.data()),
+    MultiByteToWideChar(codePage, 0, narrow.data(), srcLen, reinterpret_cast<wchar_t*>(out.data()),
                         size);
     return out;
+}
+
+} // namespace
+
+std::u16string FromAnsi(std::string_view narrow) {
+    return Decode(CP_ACP, narrow);
+}
+
+std::u16string FromCodePage936(std::string_view narrow) {
+    return Decode(936, narrow);
 }
 
 } // namespace text

@@ -2,6 +2,7 @@
 
 #include "DebugOutput.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -34,6 +35,23 @@ TEST(AnsiCodePage, EncodesAndDecodesBothWays) {
     for (const Case& c : cases) {
         EXPECT_EQ(text::ToAnsi(c.wide), c.narrow) << text::ToUtf8(c.wide);
         EXPECT_EQ(text::FromAnsi(c.narrow), c.wide) << text::ToUtf8(c.wide);
+    }
+}
+
+// The program's own texts held in code page 936 read the same on a system of another code page.
+// Under Wine the test also runs with code page 1252 (VARNEL_EXPECTED_CODE_PAGE says which),
+// where the system's own conversion gets them wrong.
+TEST(CodePage936, TheProgramsOwnTextsReadTheSameWhateverTheSystemsCodePage) {
+    const std::string hidden = Bytes({0xD3, 0xCE, 0xCF, 0xB7, 0xD2, 0xD1, 0xBE, 0xAD, 0xD7, 0xEE,
+                                      0xD0, 0xA1, 0xBB, 0xAF});
+    EXPECT_EQ(text::FromCodePage936(hidden), u"游戏已经最小化");
+    EXPECT_EQ(text::FromCodePage936("F9 \xA1\xA3"), u"F9 。");
+    EXPECT_EQ(text::FromCodePage936(""), u"");
+    if (const char* expected = std::getenv("VARNEL_EXPECTED_CODE_PAGE")) {
+        EXPECT_EQ(text::AnsiCodePage(), static_cast<unsigned>(std::stoul(expected)));
+        if (text::AnsiCodePage() != 936) {
+            EXPECT_NE(text::FromAnsi(hidden), u"游戏已经最小化");
+        }
     }
 }
 
