@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # The program as a screen reader sees it, through the desktop's accessibility bus (AT-SPI): the
 # windows' buttons with their names and roles, the pages' content, the exit box; the buttons
-# pressed through their actions, as a screen reader's user presses them.
+# pressed through their actions, as a screen reader's user presses them. Roles are compared by
+# value: their names changed with at-spi2-core ("push button", then "button").
 #
 #   atspi-tree.py PID
 import subprocess
@@ -64,7 +65,7 @@ def windows():
 
 
 def buttons(window):
-    return {n.name: n for n in nodes(window) if n.getRoleName() == "push button"}
+    return {n.name: n for n in nodes(window) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
 
 
 def window_with(button):
@@ -76,6 +77,11 @@ def window_with(button):
 
 
 def describe():
+    if program() is None:
+        desktop = pyatspi.Registry.getDesktop(0)
+        apps = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
+        return "no application of pid %d on the bus; there: %s" % (
+            pid, ", ".join(f"{a.name!r} pid {a.get_process_id()}" for a in apps if a))
     out = []
     for w in windows():
         try:
@@ -96,13 +102,13 @@ def press(node):
 
 
 def in_page(window, role, name):
-    return next((n for n in nodes(window) if n.getRoleName() == role and n.name == name), None)
+    return next((n for n in nodes(window) if n.getRole() == role and n.name == name), None)
 
 
 def start_game(launcher):
     """The first server's link, focused through the tree, followed with Enter."""
     link = wait_for("the start page's first server in the tree",
-                    lambda: in_page(launcher, "link", "1区 晨曦之地"))
+                    lambda: in_page(launcher, pyatspi.ROLE_LINK, "1区 晨曦之地"))
     link.queryComponent().grabFocus()
     time.sleep(0.5)
     subprocess.run(["xdotool", "key", "Return"], check=True)
@@ -122,8 +128,9 @@ for name in expected:
         fail(f"{name} cannot be pressed")
 
 step("the start page's heading and links")
-wait_for("the start page's heading", lambda: in_page(launcher, "heading", "选择服务器"))
-links = [n.name for n in nodes(launcher) if n.getRoleName() == "link"]
+wait_for("the start page's heading",
+         lambda: in_page(launcher, pyatspi.ROLE_HEADING, "选择服务器"))
+links = [n.name for n in nodes(launcher) if n.getRole() == pyatspi.ROLE_LINK]
 if "6区 星火战场（WebGL）" not in links:
     fail(f"the start page's links: {links}")
 
@@ -132,7 +139,7 @@ game = start_game(launcher)
 missing = {"换服", "刷新", "隐藏", "最小化", "最大化", "退出"} - set(buttons(game))
 if missing:
     fail(f"the game window's buttons lack {sorted(missing)}\n{describe()}")
-wait_for("the game page's heading", lambda: in_page(game, "heading", "演示游戏"))
+wait_for("the game page's heading", lambda: in_page(game, pyatspi.ROLE_HEADING, "演示游戏"))
 
 step("换服 pressed from the tree: back to the launcher")
 press(buttons(game)["换服"])
