@@ -56,8 +56,8 @@ void OpenProgramLog(const std::string& engine) {
 
 namespace {
 
-// The windows go before the application object and the browser profile it owns, so that the
-// engine ends the profile with nothing still using it.
+// The windows go before the browser profile (StartupOptions::endBrowsing) and the application
+// object, so that the engine ends the profile with nothing still using it.
 void DeleteWindows() {
     delete std::exchange(Form3, nullptr);
     delete std::exchange(Form2, nullptr);
