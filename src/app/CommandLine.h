@@ -9,3 +9,8 @@
 // browser engine the program runs on; a program without one passes none.
 std::optional<std::string> CommandLineAnswer(int argc, char** argv,
                                              std::string (*engine)() = nullptr);
+
+// Writes `text` where the user who started the program reads it: standard output, and on
+// Windows, where a windowed program started from a console has no standard output of its own,
+// that console. One implementation per platform.
+void PrintAnswer(const std::string& text);

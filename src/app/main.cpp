@@ -5,12 +5,11 @@
 #include "TApplication.h"
 #include "WebEngineBrowser.h"
 
-#include <cstdio>
 
 int main(int argc, char** argv) {
     if (const std::optional<std::string> answer =
             CommandLineAnswer(argc, argv, browser::EngineVersion)) {
-        std::fputs(answer->c_str(), stdout);
+        PrintAnswer(*answer);
         return 0;
     }
     RaiseDescriptorLimit();

@@ -12,7 +12,6 @@
 
 #include <QPainter>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 
@@ -55,7 +54,7 @@ private:
 
 int main(int argc, char** argv) {
     if (const std::optional<std::string> answer = CommandLineAnswer(argc, argv)) {
-        std::fputs(answer->c_str(), stdout);
+        PrintAnswer(*answer);
         return 0;
     }
     RaiseDescriptorLimit();

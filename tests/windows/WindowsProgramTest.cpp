@@ -289,6 +289,40 @@ private slots:
         }
     }
 
+    // --version started from a console (as from cmd): the windowed program has no standard
+    // output of its own, and writes to that console.
+    void versionReachesTheConsoleItWasStartedFrom() {
+        FreeConsole();
+        QVERIFY(AllocConsole());
+        std::wstring command = L"\"" +
+                               QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                        QStringLiteral("/varnel-fake.exe"))
+                                   .toStdWString() +
+                               L"\" --version";
+        // As Windows starts a windowed program from a console: no standard handles of its own.
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = startup.hStdOutput = startup.hStdError = INVALID_HANDLE_VALUE;
+        PROCESS_INFORMATION child{};
+        QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &child));
+        QCOMPARE(WaitForSingleObject(child.hProcess, 20000), DWORD(WAIT_OBJECT_0));
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+        const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
+        QVERIFY(screen != INVALID_HANDLE_VALUE);
+        wchar_t line[81] = {};
+        DWORD read = 0;
+        QVERIFY(ReadConsoleOutputCharacterW(screen, line, 80, COORD{0, 0}, &read));
+        CloseHandle(screen);
+        FreeConsole();
+        QCOMPARE(QString::fromWCharArray(line, int(read)).trimmed(),
+                 QStringLiteral("Varnel ") + QStringLiteral(VARNEL_VERSION));
+    }
+
     // The launcher shows its picture, and where the picture has the key colour the screen
     // beneath shows through.
     void launcherShowsWithItsKeyColourCut() {
