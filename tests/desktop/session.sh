@@ -14,7 +14,9 @@ cleanup() {
     kill "$watchdog" 2>/dev/null || true
     rm -rf "$work"
 }
-trap 'status=$?; [ $status = 0 ] || tail -20 "$work/program.log" 2>/dev/null; cleanup' EXIT
+# (A test that fails before the program started has no log: the tail's failure must not end the
+# trap under `set -e` before the cleanup, or what was started lives on and holds the output.)
+trap 'status=$?; [ $status = 0 ] || tail -20 "$work/program.log" 2>/dev/null || true; cleanup' EXIT
 # A command that ends the script by failing, outside `fail`, says where.
 trap 'echo "FAIL ($leg): line $LINENO: $BASH_COMMAND" >&2' ERR
 fail() {
