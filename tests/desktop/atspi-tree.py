@@ -10,6 +10,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 pid = int(sys.argv[1])
 
@@ -37,11 +38,21 @@ def wait_for(what, find, seconds=20):
 
 
 def nodes(root, depth=0):
+    """`root` and what lies under it; a part that goes while it is read (a page loading again)
+    is passed over."""
+    try:
+        root.getRole()
+        count = root.childCount
+    except GLib.Error:
+        return
     yield root
     if depth > 20:
         return
-    for i in range(root.childCount):
-        child = root.getChildAtIndex(i)
+    for i in range(count):
+        try:
+            child = root.getChildAtIndex(i)
+        except GLib.Error:
+            continue
         if child is not None:
             yield from nodes(child, depth + 1)
 
@@ -55,6 +66,20 @@ def program():
     return None
 
 
+def role_of(node):
+    try:
+        return node.getRole()
+    except GLib.Error:
+        return None
+
+
+def name_of(node):
+    try:
+        return node.name
+    except GLib.Error:
+        return None
+
+
 def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
@@ -65,7 +90,7 @@ def windows():
 
 
 def buttons(window):
-    return {n.name: n for n in nodes(window) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
+    return {name_of(n): n for n in nodes(window) if role_of(n) == pyatspi.ROLE_PUSH_BUTTON}
 
 
 def window_with(button):
@@ -102,13 +127,29 @@ def press(node):
 
 
 def in_page(window, role, name):
-    return next((n for n in nodes(window) if n.getRole() == role and n.name == name), None)
+    return next((n for n in nodes(window) if role_of(n) == role and name_of(n) == name), None)
+
+
+def activate_launcher():
+    """The launcher (1127 x 621) made the active window by the window manager, so that the keys
+    go to it: the program shows it again, and the manager gives it the keyboard in its own time."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Varnel$"],
+                           capture_output=True, text=True).stdout.split()
+    for window in found:
+        size = subprocess.run(["xdotool", "getwindowgeometry", window],
+                              capture_output=True, text=True).stdout
+        if "1127x621" in size:
+            subprocess.run(["xdotool", "windowactivate", "--sync", window])
+            return True
+    return False
 
 
 def start_game(launcher):
     """The first server's link, focused through the tree, followed with Enter."""
     link = wait_for("the start page's first server in the tree",
                     lambda: in_page(launcher, pyatspi.ROLE_LINK, "1区 晨曦之地"))
+    wait_for("the launcher active", activate_launcher)
+    time.sleep(0.5)
     link.queryComponent().grabFocus()
     time.sleep(0.5)
     subprocess.run(["xdotool", "key", "Return"], check=True)
@@ -130,7 +171,7 @@ for name in expected:
 step("the start page's heading and links")
 wait_for("the start page's heading",
          lambda: in_page(launcher, pyatspi.ROLE_HEADING, "选择服务器"))
-links = [n.name for n in nodes(launcher) if n.getRole() == pyatspi.ROLE_LINK]
+links = [name_of(n) for n in nodes(launcher) if role_of(n) == pyatspi.ROLE_LINK]
 if "6区 星火战场（WebGL）" not in links:
     fail(f"the start page's links: {links}")
 
@@ -147,7 +188,7 @@ wait_for("the launcher again", lambda: window_with("官方网站"))
 wait_for("the game window hidden", lambda: not showing(game))
 
 step("退出 pressed from the tree: the exit box, read and answered from the tree")
-game = start_game(window_with("官方网站"))
+game = start_game(wait_for("the launcher", lambda: window_with("官方网站")))
 press(buttons(game)["退出"])
 
 
