@@ -91,17 +91,17 @@ void PageDialogs::AskNextQuestion() {
         m_question = nullptr;
         question.answered(granted, chosen);
         if (chosen)
-            AnswerWaiting(question, granted, chosen);
+            AnswerWaiting(question, granted);
         AskNextQuestion();
     });
 }
 
-void PageDialogs::AnswerWaiting(const Question& answered, bool granted, bool chosen) {
+void PageDialogs::AnswerWaiting(const Question& answered, bool granted) {
     for (auto it = m_questions.begin(); it != m_questions.end();) {
         if (it->feature == answered.feature && it->origin == answered.origin) {
             const PermissionAnswered waiting = std::move(it->answered);
             it = m_questions.erase(it);
-            waiting(granted, chosen);
+            waiting(granted, true);
         } else {
             ++it;
         }

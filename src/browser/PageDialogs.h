@@ -54,7 +54,8 @@ private:
         PermissionAnswered answered;
     };
     void AskNextQuestion();
-    void AnswerWaiting(const Question& answered, bool granted, bool chosen);
+    // The questions waiting for the same site and feature take the answer the player chose.
+    void AnswerWaiting(const Question& answered, bool granted);
 
     bool Show(PageDialog::Kind kind, const QUrl& origin, const QString& message,
               const QString& defaultText, bool offerToStop, QString* result);

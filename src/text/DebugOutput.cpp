@@ -65,7 +65,7 @@ void DebugOutput(std::u16string_view line) {
     WriteSystemDebugLine(single);
 }
 
-std::u16string LocalDateTimeText() {
+std::tm LocalNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
 #ifdef _WIN32
@@ -73,6 +73,11 @@ std::u16string LocalDateTimeText() {
 #else
     localtime_r(&now, &local);
 #endif
+    return local;
+}
+
+std::u16string LocalDateTimeText() {
+    const std::tm local = LocalNow();
     wchar_t buffer[128];
     const std::size_t n = std::wcsftime(buffer, sizeof buffer / sizeof buffer[0], L"%x %X", &local);
     std::u16string out;

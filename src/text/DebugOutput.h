@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,5 +24,8 @@ DebugSink SetDebugSink(DebugSink sink);
 // The current local date and time as the system writes it by default: short date, a blank,
 // long time.
 std::u16string LocalDateTimeText();
+
+// The current local date and time, broken down.
+std::tm LocalNow();
 
 } // namespace text

@@ -35,9 +35,4 @@ pids+=($program_pid)
 
 /usr/bin/python3 "$(dirname "$0")/atspi-tree.py" "$program_pid"
 step "the exit answered from the tree ends the program"
-status=0
-ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-waitfor ended || fail "still running after 是 was pressed"
-wait "$program_pid" || status=$?
-[ "$status" = 0 ] || fail "exit status $status"
-echo "PASS ($leg)"
+program_ended "是 was pressed from the tree"

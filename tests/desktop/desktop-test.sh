@@ -375,9 +375,4 @@ waitfor normal_size || fail "the mode key again left the game at $(geometry "$ga
 keys Tab Return # 退出, then the box's default answer, 是
 sleep 1
 keys Return
-status=0
-ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-waitfor ended || fail "the exit confirmed by the keys did not end the program"
-wait "$program_pid" || status=$?
-[ "$status" = 0 ] || fail "exit status $status"
-echo "PASS ($leg)"
+program_ended "the exit was confirmed by the keys"

@@ -66,6 +66,19 @@ start_display() {
 end_program() {
     step "the session ends the program"
     kill -TERM "$program_pid"
+    passed
+}
+
+# The program ends by itself within a while after `$1` (what the test did to end it), with
+# status 0; the test passes.
+program_ended() {
+    ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+    waitfor ended || fail "still running after $1"
+    passed
+}
+
+# The program's status, once it has ended, is 0: the test passes.
+passed() {
     local status=0
     wait "$program_pid" || status=$?
     [ "$status" = 0 ] || fail "exit status $status"
