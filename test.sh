@@ -32,9 +32,8 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug 
       -DVARNEL_WITH_QT=OFF "-DVARNEL_SANITIZE=address;undefined" -DVARNEL_FUZZ=ON >/dev/null
 cmake --build build-fuzz
 # The Windows build against Qt for mingw-w64 (Qt's base modules, no browser engine), which the
-# project is handed read-only beside it: unpacked into the build folder once, with Qt's own
-# Chinese translation, which a Qt installed on Windows brings and the bundle does not. Without
-# it, only the Qt-free modules are built for Windows.
+# project is handed read-only beside it: unpacked into the build folder once. Without it, only
+# the Qt-free modules are built for Windows.
 qt_archive=""
 for candidate in "${VARNEL_QT_MINGW_ARCHIVE:-}" ../shared/qt6-mingw/qt6-base-6.4.2-x86_64-w64-mingw32.tar.xz \
                  /work/shared/qt6-mingw/qt6-base-6.4.2-x86_64-w64-mingw32.tar.xz; do
@@ -44,8 +43,6 @@ if [ -n "$qt_archive" ]; then
     if [ ! -d build-win/qt6-mingw ]; then
         rm -rf build-win && mkdir -p build-win
         tar -C build-win -xJf "$qt_archive"
-        mkdir -p build-win/qt6-mingw/translations
-        cp /usr/share/qt6/translations/qtbase_zh_CN.qm build-win/qt6-mingw/translations/
     fi
     cmake -S . -B build-win -G Ninja -Wno-dev \
           -DCMAKE_TOOLCHAIN_FILE="$PWD/build-win/qt6-mingw/lib/cmake/Qt6/qt.toolchain.cmake" \

@@ -7,7 +7,7 @@ VARNEL_RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-declarative-dev qt6-
                      qt6-translations-l10n qt6-wayland libxcb1-dev pkg-config fonts-noto-cjk fonts-dejavu-extra
                      xvfb xauth)
 VARNEL_TEST_PACKAGES=("${VARNEL_RUN_PACKAGES[@]}" libgtest-dev xdotool clang libclang-rt-dev
-                      desktop-file-utils g++-mingw-w64-x86-64-posix wine wine64 liblnk-utils icoutils locales
+                      desktop-file-utils g++-mingw-w64-x86-64-posix wine wine64 liblnk-utils icoutils locales nsis
                       openbox trayer xfce4-panel xfconf dbus-x11 x11-utils
                       fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
                       sway swaybg xwayland grim wtype jq x11-xserver-utils libwayland-dev weston

@@ -2,7 +2,9 @@
 // place, rests, presses and releases at a hand's pace, and the keys go through the system's input
 // queue. What the test reads back it reads from the system too: the windows of the program's
 // process, their rectangles and visibility, and the screen's pixels. The program is the Windows
-// build with the stand-in browser (varnel-fake), whose pages complete as soon as asked for.
+// build with the stand-in browser (varnel-fake), whose pages complete as soon as asked for: the
+// one in the build folder, or, where VARNEL_PROGRAM_SHORTCUT names a shortcut (the Start-menu
+// entry of an install), the installed one, started as that shortcut starts it.
 #include "ColourKey.h"
 #include "GameRules.h"
 #include "LoopbackClient.h"
@@ -19,6 +21,7 @@
 #include <vector>
 #include <windows.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 namespace {
 
@@ -143,6 +146,76 @@ void Key(WORD vk) {
     QTest::qWait(60);
 }
 
+// A key held with Ctrl, as a hand chords them.
+void CtrlKey(WORD vk) {
+    INPUT ctrl{};
+    ctrl.type = INPUT_KEYBOARD;
+    ctrl.ki.wVk = VK_CONTROL;
+    SendInput(1, &ctrl, sizeof(INPUT));
+    QTest::qWait(60);
+    Key(vk);
+    ctrl.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &ctrl, sizeof(INPUT));
+    QTest::qWait(60);
+}
+
+struct ProgramStart {
+    QString program;
+    QString folder; // where it starts; empty: this test's own
+    QString shortcut;
+};
+
+// The shortcut's program and working folder, read as the shell reads them.
+ProgramStart ReadShortcut(const QString& shortcut) {
+    ProgramStart start{{}, {}, shortcut};
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return start;
+    IPersistFile* file = nullptr;
+    wchar_t path[MAX_PATH] = {}, folder[MAX_PATH] = {};
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->Load(reinterpret_cast<LPCOLESTR>(shortcut.utf16()), STGM_READ)) &&
+        SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0)) &&
+        SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH))) {
+        start.program = QString::fromWCharArray(path);
+        start.folder = QString::fromWCharArray(folder);
+    }
+    if (file)
+        file->Release();
+    link->Release();
+    return start;
+}
+
+ProgramStart TheProgram() {
+    const QString shortcut = qEnvironmentVariable("VARNEL_PROGRAM_SHORTCUT");
+    if (!shortcut.isEmpty())
+        return ReadShortcut(shortcut);
+    return {QCoreApplication::applicationDirPath() + QStringLiteral("/varnel-fake.exe"), {}, {}};
+}
+
+// The clipboard's text, or an empty one.
+QString ClipboardText() {
+    QString text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = QString::fromWCharArray(chars);
+            GlobalUnlock(data);
+        }
+    CloseClipboard();
+    return text;
+}
+
+void ClearClipboard() {
+    if (OpenClipboard(nullptr)) {
+        ::EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
 QImage Grab(const QRect& rect) {
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
@@ -157,15 +230,18 @@ class WindowsProgramTest : public QObject {
 
     QString Screenshots() const { return QStringLiteral(VARNEL_SCREENSHOTS); }
 
+    // The installed program's pictures under names of their own.
     void Save(const QString& name, const QRect& rect) {
-        QVERIFY(Grab(rect).save(QDir(Screenshots()).filePath(name + QStringLiteral(".png"))));
+        const QString file = (m_start.shortcut.isEmpty() ? QString() : QStringLiteral("installed-")) +
+                             name + QStringLiteral(".png");
+        QVERIFY(Grab(rect).save(QDir(Screenshots()).filePath(file)));
     }
 
     void StartProgram() {
         m_program = new QProcess(this);
         m_program->setProcessChannelMode(QProcess::ForwardedChannels);
-        m_program->start(QCoreApplication::applicationDirPath() +
-                         QStringLiteral("/varnel-fake.exe"));
+        m_program->setWorkingDirectory(m_start.folder);
+        m_program->start(m_start.program);
         QVERIFY(m_program->waitForStarted(10000));
     }
 
@@ -225,6 +301,13 @@ class WindowsProgramTest : public QObject {
         QVERIFY2(box.handle, qPrintable(Describe(VisibleWindowsOf(m_program->processId()))));
         QTest::qWait(500); // painted
         Save(QStringLiteral("exit-box"), box.rect);
+        // Its texts, as Ctrl+C on a message box copies them: the buttons in Qt's Chinese.
+        ClearClipboard();
+        CtrlKey('C');
+        QString copied;
+        QTRY_VERIFY((copied = ClipboardText()).contains(QStringLiteral("呜呜呜。。。")));
+        QVERIFY2(copied.contains(QStringLiteral("是(&Y)")) && copied.contains(QStringLiteral("否(&N)")),
+                 qPrintable(copied));
         Key('Y'); // 是(&Y)
     }
 
@@ -238,6 +321,7 @@ class WindowsProgramTest : public QObject {
         return path;
     }
 
+    ProgramStart m_start = TheProgram();
     QProcess* m_program = nullptr;
     QWidget m_backdrop;
     Window m_launcher;
@@ -246,6 +330,17 @@ class WindowsProgramTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(QDir().mkpath(Screenshots()));
+        if (!m_start.shortcut.isEmpty()) {
+            QVERIFY2(QFileInfo::exists(m_start.program),
+                     qPrintable(m_start.shortcut + QStringLiteral(" starts ") + m_start.program));
+            // A player's PATH holds no Qt: the folders that this test's own DLLs come from, on
+            // the build machine's drive, are not on the program's.
+            QStringList path = qEnvironmentVariable("PATH").split(QLatin1Char(';'));
+            path.removeIf([](const QString& folder) {
+                return folder.startsWith(QStringLiteral("Z:"), Qt::CaseInsensitive);
+            });
+            SetEnvironmentVariableW(L"PATH", path.join(QLatin1Char(';')).toStdWString().c_str());
+        }
         m_backdrop.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint |
                                   Qt::WindowDoesNotAcceptFocus | Qt::Tool);
         QPalette palette = m_backdrop.palette();
@@ -294,11 +389,8 @@ private slots:
     void versionReachesTheConsoleItWasStartedFrom() {
         FreeConsole();
         QVERIFY(AllocConsole());
-        std::wstring command = L"\"" +
-                               QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
-                                                        QStringLiteral("/varnel-fake.exe"))
-                                   .toStdWString() +
-                               L"\" --version";
+        std::wstring command =
+            L"\"" + QDir::toNativeSeparators(m_start.program).toStdWString() + L"\" --version";
         // As Windows starts a windowed program from a console: no standard handles of its own.
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
@@ -406,6 +498,17 @@ private slots:
         HWND tray = nullptr;
         QTRY_VERIFY((tray = FindWindowW(nullptr, L"Wine System Tray")) && IsWindowVisible(tray));
         Save(QStringLiteral("tray"), RectOf(tray).adjusted(0, 0, 40, 80));
+        // The hide balloon at the icon: Wine's tray shows it in a balloon tooltip of its own.
+        const auto balloon = [] {
+            HWND tip = nullptr;
+            while ((tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)))
+                if (IsWindowVisible(tip))
+                    return tip;
+            return HWND(nullptr);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(balloon(), 8000);
+        QTest::qWait(300); // painted
+        Save(QStringLiteral("hide-balloon"), RectOf(balloon()).united(RectOf(tray)));
         // The program's icon is the area's only one, in its first place.
         POINT client{0, 0};
         ClientToScreen(tray, &client);
