@@ -1,7 +1,9 @@
 // The bridge server beside a minimal blocking echo server, on loopback, in one run:
 //   check round trip (median and 99th percentile), echo throughput for 1 KiB and 32 KiB
-//   messages, and 200 connections opened and served at once. Prints each figure and its ratio
-//   to the baseline (time ratios: lower is better; throughput ratios: higher is better).
+//   messages, and 200 connections opened and served at once; and, in the process, the handling
+//   of a 32 KiB echo beside copying it. Prints each figure and its ratio to the baseline.
+//   bench_bridge [rounds]
+#include "BridgeProtocol.h"
 #include "BridgeServer.h"
 #include "LoopbackClient.h"
 
@@ -10,8 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <netinet/in.h>
+#include <span>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -137,9 +141,48 @@ double ManyConnections(const Target& t, const std::string& message) {
     return ms;
 }
 
+
+struct Figure {
+    const char* name;
+    const char* unit;
+    std::vector<double> bridge, baseline;
+};
+
+double Median(std::vector<double> v) {
+    return Percentile(std::move(v), 0.5);
+}
+
+// Microseconds of the handling alone for one 32 KiB message that the bridge echoes, and, as its
+// baseline, for copying the message into a reply: what any echo must at least do.
+std::pair<double, double> Handling() {
+    const std::string bytes = Utf16(std::u16string(16384, u'a'));
+    const std::span<const std::uint8_t> message(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                bytes.size());
+    constexpr int count = 4000;
+    std::size_t sink = 0;
+    const auto timed = [&](const auto& handle) {
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i)
+            sink += handle();
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
+    };
+    const double bridge = timed([&] {
+        return bridge::HandleMessage(bridge::ServerKind::Launcher, message, [] {
+                   return std::size_t(1);
+               }).reply.size();
+    });
+    const double copy = timed([&] { return std::string(bytes).size(); });
+    if (sink == 0)
+        std::fprintf(stderr, "no replies\n");
+    return {bridge, copy};
+}
+
 } // namespace
 
-int main() {
+// Each figure over `rounds` rounds (5 unless told), the bridge's and the baseline's in turns;
+// printed: the medians, and the ratio's minimum, median and maximum.
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::uint16_t port = FreePortRun(1);
     bridge::BridgeServer bridgeServer(
         {.kind = bridge::ServerKind::Launcher, .debugOutput = [](std::u16string_view) {}});
@@ -154,25 +197,41 @@ int main() {
     const Target echoTarget{echo.Port(), [](std::size_t n) { return n; }};
     const std::string check = Utf16(u"check");
 
-    constexpr int trips = 20000;
-    const std::vector<double> b = RoundTrips(bridgeTarget, check, trips);
-    const std::vector<double> e = RoundTrips(echoTarget, check, trips);
-    const double bMedian = Percentile(b, 0.5), eMedian = Percentile(e, 0.5);
-    const double b99 = Percentile(b, 0.99), e99 = Percentile(e, 0.99);
-    std::printf("%-28s %10s %10s %8s\n", "", "bridge", "baseline", "ratio");
-    std::printf("%-28s %8.1fus %8.1fus %8.2f\n", "check round trip, median", bMedian, eMedian,
-                bMedian / eMedian);
-    std::printf("%-28s %8.1fus %8.1fus %8.2f\n", "check round trip, p99", b99, e99, b99 / e99);
-    for (const std::size_t size : {std::size_t(1024), std::size_t(32768)}) {
-        const int count = size == 1024 ? 20000 : 3000;
-        const double bt = Throughput(bridgeTarget, size, count);
-        const double et = Throughput(echoTarget, size, count);
-        std::printf("%-28s %7.1fMB/s %7.1fMB/s %8.2f\n",
-                    size == 1024 ? "echo 1 KiB messages" : "echo 32 KiB messages", bt, et, bt / et);
+    std::vector<Figure> figures = {
+        {"check round trip, median", "us", {}, {}}, {"check round trip, p99", "us", {}, {}},
+        {"echo 1 KiB messages", "MB/s", {}, {}},    {"echo 32 KiB messages", "MB/s", {}, {}},
+        {"200 connections at once", "ms", {}, {}},  {"handling a 32 KiB echo", "us", {}, {}},
+    };
+    for (int round = 0; round < rounds; ++round) {
+        constexpr int trips = 20000;
+        const std::vector<double> b = RoundTrips(bridgeTarget, check, trips);
+        const std::vector<double> e = RoundTrips(echoTarget, check, trips);
+        figures[0].bridge.push_back(Percentile(b, 0.5));
+        figures[0].baseline.push_back(Percentile(e, 0.5));
+        figures[1].bridge.push_back(Percentile(b, 0.99));
+        figures[1].baseline.push_back(Percentile(e, 0.99));
+        figures[2].bridge.push_back(Throughput(bridgeTarget, 1024, 20000));
+        figures[2].baseline.push_back(Throughput(echoTarget, 1024, 20000));
+        figures[3].bridge.push_back(Throughput(bridgeTarget, 32768, 3000));
+        figures[3].baseline.push_back(Throughput(echoTarget, 32768, 3000));
+        figures[4].bridge.push_back(ManyConnections(bridgeTarget, check));
+        figures[4].baseline.push_back(ManyConnections(echoTarget, check));
+        const auto [handling, copy] = Handling();
+        figures[5].bridge.push_back(handling);
+        figures[5].baseline.push_back(copy);
     }
-    const double bm = ManyConnections(bridgeTarget, check);
-    const double em = ManyConnections(echoTarget, check);
-    std::printf("%-28s %8.1fms %8.1fms %8.2f\n", "200 connections at once", bm, em, bm / em);
     bridgeServer.Stop();
+    std::printf("%d rounds; time ratios: lower is better, throughput ratios: higher is better\n",
+                rounds);
+    std::printf("%-26s %12s %12s   %s\n", "", "bridge", "baseline", "ratio min / median / max");
+    for (const Figure& f : figures) {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < f.bridge.size(); ++i)
+            ratios.push_back(f.bridge[i] / f.baseline[i]);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("%-26s %8.1f%-4s %8.1f%-4s   %.2f / %.2f / %.2f\n", f.name, Median(f.bridge),
+                    f.unit, Median(f.baseline), f.unit, ratios.front(), Median(ratios),
+                    ratios.back());
+    }
     return 0;
 }

@@ -98,14 +98,19 @@ bool IsHttpRequest(std::span<const std::uint8_t> message) {
     return StartsWithRequestLine(s) || HoldsHostHeader(s);
 }
 
-// Two bytes per code unit, little-endian, in order; an odd last byte takes no part.
+// Unit `i` of a message: two bytes per code unit, little-endian, in order; an odd last byte
+// takes no part.
+char16_t UnitAt(std::span<const std::uint8_t> message, std::size_t i) {
+    return static_cast<char16_t>(message[2 * i] | (message[2 * i + 1] << 8));
+}
+
 std::u16string WideReading(std::span<const std::uint8_t> message) {
     std::u16string wide(message.size() / 2, u'\0');
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(wide.data(), message.data(), wide.size() * 2);
     } else {
         for (std::size_t i = 0; i < wide.size(); ++i)
-            wide[i] = static_cast<char16_t>(message[2 * i] | (message[2 * i + 1] << 8));
+            wide[i] = UnitAt(message, i);
     }
     return wide;
 }
@@ -316,6 +321,31 @@ std::optional<std::int32_t> ParseInteger(std::u16string_view field) {
     return static_cast<std::int32_t>(bits);
 }
 
+namespace {
+
+constexpr std::size_t LongestCommand =
+    std::max({Check.size(), LauncherTraits.command.size(), GameTraits.command.size()});
+
+// The first field of a message as a reader of the whole message gives it with
+// `Next(longest, longer)`, from a look at no more of it than that reading can take: the blanks
+// before the field, then the field between quotes with every unit a doubled quote, the closing
+// quote and the unit after it.
+std::optional<std::u16string> CommandOf(std::span<const std::uint8_t> message,
+                                        std::size_t longest, bool& longer) {
+    const std::size_t units = message.size() / 2;
+    std::size_t first = 0;
+    while (first < units && IsBlank(UnitAt(message, first)))
+        ++first;
+    char16_t look[2 * LongestCommand + 4];
+    const std::size_t size = std::min({units - first, std::size(look), 2 * longest + 4});
+    for (std::size_t i = 0; i < size; ++i)
+        look[i] = UnitAt(message, first + i);
+    FieldReader reader(std::u16string_view(look, size));
+    return reader.Next(longest, longer);
+}
+
+} // namespace
+
 Outcome HandleMessage(ServerKind kind, std::span<const std::uint8_t> message,
                       const std::function<std::size_t()>& connectionCount) {
     Outcome out;
@@ -328,18 +358,17 @@ Outcome HandleMessage(ServerKind kind, std::span<const std::uint8_t> message,
         out.error = u"HTTP request refused";
         return out;
     }
-    const std::u16string wide = WideReading(message);
-    if (wide.empty()) {
+    if (message.size() < 2) {
         out.error =
             u"No mapping for the Unicode character exists in the target multi-byte code page";
         return out;
     }
-    FieldReader fields(wide);
-    // A first field longer than every command's name is no command: it is not read through.
+    // The command, from a bounded look: a first field longer than every command's name is no
+    // command, so it is not read through, and the message is read whole only for a command.
     const ServerTraits& traits = Traits(kind);
+    const std::size_t longest = std::max(Check.size(), traits.command.size());
     bool longer = false;
-    const std::optional<std::u16string> command =
-        fields.Next(std::max(Check.size(), traits.command.size()), longer);
+    const std::optional<std::u16string> command = CommandOf(message, longest, longer);
     if (!command && !longer)
         return Missing(0);
     if (command == Check) {
@@ -347,13 +376,18 @@ Outcome HandleMessage(ServerKind kind, std::span<const std::uint8_t> message,
         out.reply = "count:" + std::to_string(count);
         return out;
     }
-    if (command == traits.command)
+    if (command == traits.command) {
+        const std::u16string wide = WideReading(message);
+        FieldReader fields(wide);
+        fields.Next();
         return traits.carryOut(fields);
-    // The code page keeps no state between characters: the prefix converts on its own.
+    }
+    // The echo: the prefix, then the message's units converted where they lie. The code page
+    // keeps no state between characters: the prefix converts on its own.
     static const std::string prefix = text::ToAnsi(text::FromAnsi(EchoPrefix936));
-    out.reply.reserve(prefix.size() + 2 * wide.size());
+    out.reply.reserve(prefix.size() + message.size());
     out.reply = prefix;
-    text::AppendAnsi(wide, out.reply);
+    text::AppendAnsiFromUtf16Le(message, out.reply);
     return out;
 }
 

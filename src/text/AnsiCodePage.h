@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,9 @@ unsigned AnsiCodePage();
 std::string ToAnsi(std::u16string_view wide);
 // The same, appended to `out`.
 void AppendAnsi(std::u16string_view wide, std::string& out);
+// The same for UTF-16 given as its bytes, two a unit, little-endian, read where they lie (an odd
+// last byte takes no part).
+void AppendAnsiFromUtf16Le(std::span<const std::uint8_t> bytes, std::string& out);
 
 // The code page to UTF-16. A byte sequence that the code page does not define becomes "?".
 std::u16string FromAnsi(std::string_view narrow);

@@ -3,9 +3,15 @@
 #include "VarnelConfig.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <iconv.h>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace text {
 namespace {
@@ -99,25 +105,50 @@ template <typename Char> bool AllAscii(std::basic_string_view<Char> text) {
                        [](Char c) { return static_cast<std::uint32_t>(c) < 0x80; });
 }
 
-// Appends the run of ASCII characters that starts at `i` to `out`; returns where it ends.
-// Sixteen at a time while the run lasts, since a run may be a whole bridge message.
-std::size_t CopyAscii(std::u16string_view wide, std::size_t i, std::string& out) {
-    constexpr std::size_t block = 16;
-    out.reserve(out.size() + (wide.size() - i));
-    for (; i + block <= wide.size(); i += block) {
-        char16_t any = 0;
-        for (std::size_t k = 0; k < block; ++k)
-            any |= wide[i + k];
-        if (any >= 0x80)
+// Appends the run of ASCII units, given as little-endian bytes, that starts at `i` (even) to
+// `out`; returns where it ends. A run may be a whole bridge message, so with SSE2 it goes
+// sixteen units at a time: checked (no high byte, no top bit of a low byte), packed to their low
+// bytes, gathered in a buffer that is appended whenever it fills.
+std::size_t CopyAsciiUnits(std::span<const std::uint8_t> bytes, std::size_t i, std::size_t end,
+                           std::string& out) {
+    const std::uint8_t* const data = bytes.data();
+#if defined(__SSE2__)
+    alignas(16) char buffer[1024];
+    std::size_t held = 0;
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 32 <= end; i += 32) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(
+                _mm_and_si128(_mm_or_si128(first, second), notAscii), _mm_setzero_si128())) != 0xFFFF)
             break;
-        char narrow[block];
-        for (std::size_t k = 0; k < block; ++k)
-            narrow[k] = static_cast<char>(wide[i + k]);
-        out.append(narrow, block);
+        if (held == sizeof buffer)
+            out.append(buffer, std::exchange(held, 0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(buffer + held), _mm_packus_epi16(first, second));
+        held += 16;
     }
-    for (; i < wide.size() && wide[i] < 0x80; ++i)
-        out += static_cast<char>(wide[i]);
+    out.append(buffer, held);
+#endif
+    for (; i < end && data[i] < 0x80 && data[i + 1] == 0; i += 2)
+        out += static_cast<char>(data[i]);
     return i;
+}
+
+void AppendAnsiFromUtf16Le(std::span<const std::uint8_t> bytes, std::string& out) {
+    const std::size_t end = bytes.size() & ~std::size_t(1);
+    out.reserve(out.size() + end / 2);
+    std::size_t i = 0;
+    while (i < end) {
+        // ASCII as it is; each run of other units straight from the bytes into the converter.
+        i = CopyAsciiUnits(bytes, i, end, out);
+        std::size_t run = i;
+        while (run < end && !(bytes[run] < 0x80 && bytes[run + 1] == 0))
+            run += 2;
+        if (run > i)
+            ToAnsiConverter().Run(reinterpret_cast<const char*>(bytes.data()) + i, run - i, 2, out,
+                                  "?");
+        i = run;
+    }
 }
 
 std::string ToAnsi(std::u16string_view wide) {
@@ -127,19 +158,16 @@ std::string ToAnsi(std::u16string_view wide) {
 }
 
 void AppendAnsi(std::u16string_view wide, std::string& out) {
-    std::string bytes;
-    std::size_t i = 0;
-    while (i < wide.size()) {
-        // ASCII as it is; each run of other characters through the converter. The code pages
-        // keep no state between characters, so converting run by run changes nothing.
-        i = CopyAscii(wide, i, out);
-        bytes.clear();
-        for (; i < wide.size() && wide[i] >= 0x80; ++i) {
-            bytes += static_cast<char>(wide[i] & 0xFF);
-            bytes += static_cast<char>(wide[i] >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        AppendAnsiFromUtf16Le({reinterpret_cast<const std::uint8_t*>(wide.data()), wide.size() * 2},
+                              out);
+    } else {
+        std::basic_string<std::uint8_t> bytes;
+        for (const char16_t c : wide) {
+            bytes += static_cast<std::uint8_t>(c & 0xFF);
+            bytes += static_cast<std::uint8_t>(c >> 8);
         }
-        if (!bytes.empty())
-            ToAnsiConverter().Run(bytes.data(), bytes.size(), 2, out, "?");
+        AppendAnsiFromUtf16Le(bytes, out);
     }
 }
 

@@ -1,6 +1,8 @@
 // The code page of the running Windows system.
 #include "AnsiCodePage.h"
 
+#include <cstring>
+
 #include <windows.h>
 
 namespace text {
@@ -20,6 +22,12 @@ void AppendAnsi(std::u16string_view wide, std::string& out) {
     const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(size));
     WideCharToMultiByte(CP_ACP, flags, src, srcLen, out.data() + at, size, nullptr, nullptr);
+}
+
+void AppendAnsiFromUtf16Le(std::span<const std::uint8_t> bytes, std::string& out) {
+    std::u16string wide(bytes.size() / 2, u'\0');
+    std::memcpy(wide.data(), bytes.data(), wide.size() * 2);
+    AppendAnsi(wide, out);
 }
 
 std::string ToAnsi(std::u16string_view wide) {

@@ -67,6 +67,36 @@ TEST(AnsiCodePage, CharactersTheCodePageLacksBecomeQuestionMarks) {
         EXPECT_EQ(text::ToAnsi(c.wide), c.narrow) << text::ToUtf8(c.wide);
 }
 
+// A message's units converted from its bytes where they lie, appended: long ASCII runs broken
+// by other characters at any place, a unit whose high byte is zero but is no ASCII, an odd last
+// byte.
+TEST(AnsiCodePage, ConvertsUnitsFromTheirLittleEndianBytes) {
+    const std::u16string a40(40, u'a');
+    const std::string n40(40, 'a');
+    const std::vector<Case> cases = {
+        {u"", ""},
+        {a40, n40},
+        {a40 + u"服务器" + a40.substr(0, 17),
+         n40 + Bytes({0xB7, 0xFE, 0xCE, 0xF1, 0xC6, 0xF7}) + n40.substr(0, 17)},
+        {a40.substr(0, 15) + u"é" + a40.substr(0, 16) + u"\u0E01",
+         n40.substr(0, 15) + Bytes({0xA8, 0xA6}) + n40.substr(0, 16) + "?"},
+        {u"x\xD800" + a40, "x?" + n40},
+    };
+    for (const Case& c : cases)
+        for (const bool odd : {false, true}) {
+            std::vector<std::uint8_t> bytes;
+            for (const char16_t unit : c.wide) {
+                bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+                bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+            }
+            if (odd)
+                bytes.push_back(0x41);
+            std::string out = ">";
+            text::AppendAnsiFromUtf16Le(bytes, out);
+            EXPECT_EQ(out, ">" + c.narrow) << text::ToUtf8(c.wide) << " odd " << odd;
+        }
+}
+
 // Off Windows the conversion is the project's own: a character outside the Basic Multilingual
 // Plane is one "?", a byte the code page does not define decodes to "?". On Windows the system
 // decides both.

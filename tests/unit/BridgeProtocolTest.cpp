@@ -301,6 +301,9 @@ TEST(BridgeProtocol, CommandsAreRecognisedAsTheSplittingRuleReadsThem) {
         {u"chec", false},
         {u"\"chec\"k", false},
         {u"\"\"check", false},
+        {std::u16string(100, u' ') + u"\"check\"", true},
+        {std::u16string(100, u'\t') + u"\"check\"\"", false},
+        {u"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"check", false},
     };
     for (const Case& c : cases) {
         const Outcome o = Handle(ServerKind::Launcher, Utf16(c.message), 4);
@@ -309,6 +312,12 @@ TEST(BridgeProtocol, CommandsAreRecognisedAsTheSplittingRuleReadsThem) {
         const std::vector<std::u16string> fields = bridge::SplitFields(c.message);
         EXPECT_EQ(!fields.empty() && fields[0] == u"check", c.check) << text::ToUtf8(c.message);
     }
+}
+
+TEST(BridgeProtocol, AServersCommandAfterBlanksReadsItsFields) {
+    const Outcome o = Handle(ServerKind::Game, Utf16(std::u16string(50, u' ') + u"showTip#T#X#1"));
+    EXPECT_FALSE(o.error);
+    EXPECT_EQ(std::get<ShowTip>(o.action), (ShowTip{u"T", u"X", BalloonIcon::Info, true}));
 }
 
 TEST(BridgeProtocol, CheckThenZeroThenJumptoIsOneCheck) {
