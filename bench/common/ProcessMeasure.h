@@ -45,14 +45,50 @@ inline double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The least, the median and the most of some figures, as "min / median / max".
+inline QByteArray Range(std::vector<double> v) {
+    if (v.empty())
+        return "-";
+    std::sort(v.begin(), v.end());
+    return QByteArray::number(v.front(), 'f', 2) + " / " + QByteArray::number(Median(v), 'f', 2) +
+           " / " + QByteArray::number(v.back(), 'f', 2);
+}
+
+// The part a process of a browser's tree plays: the program itself (the browser process), or
+// the engine's process of a type; other: its zygotes and helpers.
+enum class Role { Browser, Renderers, Gpu, Other, Count };
+constexpr const char* RoleNames[] = {"browser", "renderers", "gpu", "other"};
+
+inline QByteArray CommandLineOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The engine forks its renderers from its zygote, and they keep the zygote's command line: a
+// zygote's child is a renderer.
+inline Role RoleOf(qint64 pid, qint64 parent, qint64 root) {
+    if (pid == root)
+        return Role::Browser;
+    const QByteArray commandLine = CommandLineOf(pid);
+    if (commandLine.contains("--type=renderer"))
+        return Role::Renderers;
+    if (commandLine.contains("--type=gpu-process"))
+        return Role::Gpu;
+    if (commandLine.contains("--type=zygote") && CommandLineOf(parent).contains("--type=zygote"))
+        return Role::Renderers;
+    return Role::Other;
+}
+
 // What a process and all its descendants hold: memory in KiB (proportional set size, and the
-// private pages, clean and dirty), open descriptors and threads.
+// private pages, clean and dirty), open descriptors and threads; the proportional set size also
+// by the processes' roles.
 struct TreeUsage {
     long long pssKib = 0;
     long long privateKib = 0;
     long long descriptors = 0;
     long long threads = 0;
     int processes = 0;
+    long long pssKibBy[int(Role::Count)] = {};
 };
 
 inline TreeUsage UsageOfTree(qint64 root) {
@@ -92,7 +128,9 @@ inline TreeUsage UsageOfTree(qint64 root) {
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
         const QByteArray memory = rollup.readAll();
-        usage.pssKib += field(memory, "Pss:");
+        const long long pss = field(memory, "Pss:");
+        usage.pssKib += pss;
+        usage.pssKibBy[int(RoleOf(pid, parent, root))] += pss;
         usage.privateKib += field(memory, "Private_Clean:") + field(memory, "Private_Dirty:");
         QFile status(QStringLiteral("/proc/%1/status").arg(pid));
         if (status.open(QIODevice::ReadOnly))
@@ -105,16 +143,13 @@ inline TreeUsage UsageOfTree(qint64 root) {
     return usage;
 }
 
-// Proportional set size of a process and all its descendants, in KiB.
-inline long long TreePssKib(qint64 root) {
-    return UsageOfTree(root).pssKib;
-}
-
 // What one run of a child process printed, and the peak PSS of its process tree (KiB) while it
-// sampled: between its lines "sample ..." and "sampled ...".
+// sampled, between its lines "sample ..." and "sampled ...", with that sample's share of each
+// role.
 struct ChildRun {
     QByteArray output;
     long long peakKib = 0;
+    long long peakKibBy[int(Role::Count)] = {};
 };
 
 // Runs `program` with `arguments` to the end, in `environment`.
@@ -131,8 +166,13 @@ RunAndSample(const QString& program, const QStringList& arguments,
         child.waitForReadyRead(20);
         run.output += child.readAllStandardOutput();
         if (run.output.contains("sample ") && !run.output.contains("sampled") &&
-            child.state() == QProcess::Running)
-            run.peakKib = std::max(run.peakKib, TreePssKib(child.processId()));
+            child.state() == QProcess::Running) {
+            const TreeUsage usage = UsageOfTree(child.processId());
+            if (usage.pssKib > run.peakKib) {
+                run.peakKib = usage.pssKib;
+                std::copy(std::begin(usage.pssKibBy), std::end(usage.pssKibBy), run.peakKibBy);
+            }
+        }
     }
     run.output += child.readAllStandardOutput();
     return run;

@@ -1,15 +1,18 @@
 // Starting a game of the demo site whose one picture arrives four seconds late, in the real
-// program beside a bare QWebEngineView that goes straight to the same page, in one run:
+// program beside a bare QWebEngineView that goes straight to the same page, each on the same
+// drawing path: the default one (the engine with the GPU, composited through OpenGL) and the
+// software one (`--disable-gpu`, for the program and the bare view alike). In one run:
 //   - from the navigation (a server link on the start page; a "jumpto" to the launcher's bridge
 //     with a game-page address) to the game page's first paint in the game window; the baseline
 //     from its load to its first paint (goal: within 1.10 x);
 //   - how often the page and its picture were fetched (goal: once each);
-//   - the memory (proportional set size, process tree) with the game running, beside the bare
-//     view drawing in software as the program does without the GPU (goal: within 1.03 x).
-// The kinds run in turns; each figure is the median of its runs, each ratio the median of the
-// ratios within the rounds.
-//   bench_gamestart [rounds]                  run the comparison (5 rounds unless told)
-//   bench_gamestart link|jumpto|bare|bare-software   (internal) one run
+//   - the memory (proportional set size, process tree) with the game running, and its parts by
+//     process: the browser process (the program or the bare view), the renderers, the GPU
+//     process, the others (goals: within 1.05 x on the default path, 1.03 x on the software one).
+// The kinds run in turns; each figure is the median of its runs, each ratio's minimum, median and
+// maximum are over the ratios within the rounds.
+//   bench_gamestart [rounds]                   run the comparison (5 rounds unless told)
+//   bench_gamestart link|jumpto|bare [--disable-gpu]   (internal) one run
 #include "DemoRuns.h"
 #include "DemoServer.h"
 #include "LoopbackClient.h"
@@ -132,10 +135,11 @@ struct Run {
     double pageFetches = 0;
     double pictureFetches = 0;
     double peakMib = 0;
+    double peakMibBy[int(bench::Role::Count)] = {};
 };
 
-Run Measure(const char* mode, const QString& self) {
-    const bench::ChildRun child = bench::RunAndSample(self, mode);
+Run Measure(const QStringList& arguments, const QString& self) {
+    const bench::ChildRun child = bench::RunAndSample(self, arguments);
     Run run;
     for (const QByteArray& line : child.output.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
@@ -148,38 +152,53 @@ Run Measure(const char* mode, const QString& self) {
             run.pictureFetches = value;
     }
     run.peakMib = double(child.peakKib) / 1024.0;
+    for (int role = 0; role < int(bench::Role::Count); ++role)
+        run.peakMibBy[role] = double(child.peakKibBy[role]) / 1024.0;
     return run;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const QByteArray mode = argc == 2 ? QByteArray(argv[1]) : QByteArray();
+    const QByteArray mode = argc >= 2 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "link" || mode == "jumpto")
         return RunProgram(argc, argv, mode == "jumpto");
-    if (mode == "bare" || mode == "bare-software")
-        return RunBare(argc, argv, mode == "bare-software");
+    if (mode == "bare")
+        return RunBare(argc, argv, argc > 2 && QByteArray(argv[2]) == "--disable-gpu");
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    enum { Link, Jumpto, Bare, BareSoftware, Kinds };
-    const char* const modes[Kinds] = {"link", "jumpto", "bare", "bare-software"};
-    std::vector<Run> runs[Kinds];
+    // Each drawing path, the program's and the bare view's alike: the default one (the engine
+    // with the GPU, composited through OpenGL) and the software one (`--disable-gpu`).
+    struct Kind {
+        const char* name;
+        QStringList arguments;
+    };
+    const QString software = QStringLiteral("--disable-gpu");
+    const std::vector<Kind> kinds = {
+        {"server link", {QStringLiteral("link")}},
+        {"jumpto", {QStringLiteral("jumpto")}},
+        {"bare view", {QStringLiteral("bare")}},
+        {"server link, software", {QStringLiteral("link"), software}},
+        {"bare view, software", {QStringLiteral("bare"), software}},
+    };
+    enum { Link, Jumpto, Bare, LinkSoftware, BareSoftware };
+    std::vector<std::vector<Run>> runs(kinds.size());
     for (int i = 0; i < rounds; ++i)
-        for (int k = 0; k < Kinds; ++k) {
-            const int kind = (i + k) % Kinds; // who goes first rotates
-            runs[kind].push_back(Measure(modes[kind], app.applicationFilePath()));
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            const std::size_t kind = (std::size_t(i) + k) % kinds.size(); // who goes first rotates
+            runs[kind].push_back(Measure(kinds[kind].arguments, app.applicationFilePath()));
         }
-    const auto column = [&](int kind, double Run::*field) {
+    const auto column = [&](int kind, const auto& field) {
         std::vector<double> values;
         for (const Run& r : runs[kind])
-            values.push_back(r.*field);
+            values.push_back(field(r));
         return bench::Median(values);
     };
-    const auto ratio = [&](int kind, int baseline, double Run::*field) {
+    const auto ratios = [&](int kind, int baseline, const auto& field) {
         std::vector<double> values;
         for (int i = 0; i < rounds; ++i)
-            values.push_back(runs[kind][i].*field / runs[baseline][i].*field);
-        return bench::Median(values);
+            values.push_back(field(runs[kind][i]) / field(runs[baseline][i]));
+        return bench::Range(values).constData();
     };
     const auto most = [&](int kind, double Run::*field) {
         double m = 0;
@@ -187,20 +206,26 @@ int main(int argc, char** argv) {
             m = std::max(m, r.*field);
         return m;
     };
-    std::printf("%-46s %10s %10s %7s\n", "", "program", "baseline", "ratio");
-    for (const int kind : {Link, Jumpto}) {
-        std::printf("%-46s %8.0fms %8.0fms %7.2f\n",
-                    kind == Link ? "server link to first paint of the game"
-                                 : "jumpto to first paint of the game",
-                    column(kind, &Run::paintMs), column(Bare, &Run::paintMs),
-                    ratio(kind, Bare, &Run::paintMs));
-        std::printf("%-46s %10.0f %10.0f\n", "  most fetches of the page",
-                    most(kind, &Run::pageFetches), most(Bare, &Run::pageFetches));
-        std::printf("%-46s %10.0f %10.0f\n", "  most fetches of its picture",
-                    most(kind, &Run::pictureFetches), most(Bare, &Run::pictureFetches));
-        std::printf("%-46s %7.1fMiB %7.1fMiB %7.3f\n", "  memory, game running (PSS, software)",
-                    column(kind, &Run::peakMib), column(BareSoftware, &Run::peakMib),
-                    ratio(kind, BareSoftware, &Run::peakMib));
+    const auto paint = [](const Run& r) { return r.paintMs; };
+    const auto memory = [](const Run& r) { return r.peakMib; };
+    std::printf("%d rounds; each figure the median, each ratio min / median / max\n", rounds);
+    std::printf("%-44s %10s %10s   %s\n", "", "program", "bare view", "ratio");
+    for (const auto& [kind, baseline] : {std::pair{Link, Bare}, std::pair{Jumpto, Bare},
+                                         std::pair{LinkSoftware, BareSoftware}}) {
+        std::printf("%s to the game's first paint\n", kinds[kind].name);
+        std::printf("  %-42s %8.0fms %8.0fms   %s\n", "time", column(kind, paint),
+                    column(baseline, paint), ratios(kind, baseline, paint));
+        std::printf("  %-42s %4.0f / %-3.0f %4.0f / %-3.0f\n", "most fetches of the page / its picture",
+                    most(kind, &Run::pageFetches), most(kind, &Run::pictureFetches),
+                    most(baseline, &Run::pageFetches), most(baseline, &Run::pictureFetches));
+        std::printf("  %-42s %7.1fMiB %7.1fMiB   %s\n", "memory, game running (PSS)",
+                    column(kind, memory), column(baseline, memory),
+                    ratios(kind, baseline, memory));
+        for (int role = 0; role < int(bench::Role::Count); ++role) {
+            const auto part = [role](const Run& r) { return r.peakMibBy[role]; };
+            std::printf("    %-40s %7.1fMiB %7.1fMiB\n", bench::RoleNames[role], column(kind, part),
+                        column(baseline, part));
+        }
     }
     return 0;
 }
