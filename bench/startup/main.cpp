@@ -4,15 +4,14 @@
 //     on software OpenGL a first frame costs in proportion to the window);
 //   - the "client://loadgame|" navigation to the game window shown (goal: under 50 ms);
 //   - the peak memory (proportional set size) summed over the process and its children, while
-//     each shows the demo start page.
-// A second baseline draws the engine's pages in software as the program does without the GPU:
-// beside it, what is left is the program's own cost.
+//     each shows the demo start page, and its parts by process (browser, renderers, GPU, others).
+// Each on the same drawing path as the other: the default one, and the software one
+// (`--disable-gpu`, for the program and the baseline alike).
 // They run in turns, so that a machine that slows down or speeds up meanwhile weighs on all
-// alike; each ratio is the median of the ratios within the rounds, each time the median of the
-// runs.
-//   bench_startup [rounds]             run the comparison (9 rounds unless told)
-//   bench_startup program              (internal) one run of the program
-//   bench_startup baseline[-software]  (internal) one run of a baseline
+// alike; each ratio's minimum, median and maximum are over the ratios within the rounds, each
+// figure the median of the runs.
+//   bench_startup [rounds]                          run the comparison (9 rounds unless told)
+//   bench_startup program|baseline [--disable-gpu]  (internal) one run
 #include "DemoRuns.h"
 #include "DemoServer.h"
 #include "MicroEnterForm.h"
@@ -95,8 +94,8 @@ int RunProgram(int argc, char** argv) {
     return RunApplication(app, std::move(options));
 }
 
-int RunBaseline(int argc, char** argv, bool software) {
-    bench::PrepareBareEngine(software);
+int RunBaseline(int argc, char** argv) {
+    bench::PrepareBareEngine(argc > 2 && QByteArray(argv[2]) == "--disable-gpu");
     QApplication app(argc, argv);
     Report("app", MonotonicNs());
     browser::ChooseEngineFlags(); // the engine's flags as the program sets them
@@ -126,11 +125,12 @@ struct Run {
     double startupMs = 0;
     double handoffMs = 0;
     double peakMib = 0;
+    double peakMibBy[int(bench::Role::Count)] = {};
 };
 
-Run Measure(const char* mode, const QString& self) {
+Run Measure(const QStringList& arguments, const QString& self) {
     const long long spawned = MonotonicNs();
-    const bench::ChildRun child = bench::RunAndSample(self, mode);
+    const bench::ChildRun child = bench::RunAndSample(self, arguments);
     Run run;
     for (const QByteArray& line : child.output.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
@@ -145,46 +145,46 @@ Run Measure(const char* mode, const QString& self) {
             run.handoffMs = double(parts.value(1).toLongLong()) / 1e6;
     }
     run.peakMib = double(child.peakKib) / 1024.0;
+    for (int role = 0; role < int(bench::Role::Count); ++role)
+        run.peakMibBy[role] = double(child.peakKibBy[role]) / 1024.0;
     return run;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && QByteArray(argv[1]) == "program")
+    const QByteArray mode = argc >= 2 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "program")
         return RunProgram(argc, argv);
-    if (argc == 2 && QByteArray(argv[1]) == "baseline")
-        return RunBaseline(argc, argv, false);
-    if (argc == 2 && QByteArray(argv[1]) == "baseline-software")
-        return RunBaseline(argc, argv, true);
+    if (mode == "baseline")
+        return RunBaseline(argc, argv);
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    const char* const modes[] = {"program", "baseline", "baseline-software"};
-    std::vector<Run> runs[3];
+    const QString software = QStringLiteral("--disable-gpu");
+    const QStringList kinds[] = {{QStringLiteral("program")},
+                                 {QStringLiteral("baseline")},
+                                 {QStringLiteral("program"), software},
+                                 {QStringLiteral("baseline"), software}};
+    constexpr int Kinds = 4;
+    std::vector<Run> runs[Kinds];
     for (int i = 0; i < rounds; ++i) {
         // Who goes first rotates too: the first of a round finds the caches a little colder.
-        for (int k = 0; k < 3; ++k) {
-            const int mode = (i + k) % 3;
-            runs[mode].push_back(Measure(modes[mode], app.applicationFilePath()));
+        for (int k = 0; k < Kinds; ++k) {
+            const int kind = (i + k) % Kinds;
+            runs[kind].push_back(Measure(kinds[kind], app.applicationFilePath()));
         }
     }
-    const auto column = [&](int mode, double Run::*field) {
+    const auto column = [&](int kind, const auto& field) {
         std::vector<double> values;
-        for (const Run& r : runs[mode])
-            values.push_back(r.*field);
+        for (const Run& r : runs[kind])
+            values.push_back(field(r));
         return bench::Median(values);
     };
-    // The median of the ratios within the rounds, and their range.
-    const auto ratio = [&](int mode, double Run::*field) {
+    const auto ratios = [&](int kind, int baseline, const auto& field) {
         std::vector<double> values;
         for (int i = 0; i < rounds; ++i)
-            values.push_back(runs[0][i].*field / runs[mode][i].*field);
-        const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        return QStringLiteral("%1 (%2-%3)")
-            .arg(bench::Median(values), 0, 'f', 2)
-            .arg(*low, 0, 'f', 2)
-            .arg(*high, 0, 'f', 2)
-            .toUtf8();
+            values.push_back(field(runs[kind][i]) / field(runs[baseline][i]));
+        return bench::Range(values);
     };
     const struct {
         const char* name;
@@ -194,15 +194,25 @@ int main(int argc, char** argv) {
                 {"start to the window shown, its loop running", &Run::loopMs, "ms"},
                 {"start to first blank page shown", &Run::startupMs, "ms"},
                 {"peak memory (PSS, process tree)", &Run::peakMib, "MiB"}};
-    for (int mode : {1, 2}) {
+    std::printf("%d rounds; each figure the median, each ratio min / median / max\n", rounds);
+    for (const int program : {0, 2}) {
+        const int baseline = program + 1;
         std::printf("%-44s %10s %10s  %s\n",
-                    mode == 1 ? "" : "beside a baseline drawing in software", "program", "baseline",
-                    "ratio (range)");
-        for (const auto& row : rows)
-            std::printf("%-44s %7.0f%-3s %7.0f%-3s  %s\n", row.name, column(0, row.field), row.unit,
-                        column(mode, row.field), row.unit, ratio(mode, row.field).constData());
+                    program == 0 ? "default drawing path" : "software drawing path (--disable-gpu)",
+                    "program", "baseline", "ratio");
+        for (const auto& row : rows) {
+            const auto field = [&row](const Run& r) { return r.*row.field; };
+            std::printf("%-44s %7.0f%-3s %7.0f%-3s  %s\n", row.name, column(program, field),
+                        row.unit, column(baseline, field), row.unit,
+                        ratios(program, baseline, field).constData());
+        }
+        for (int role = 0; role < int(bench::Role::Count); ++role) {
+            const auto part = [role](const Run& r) { return r.peakMibBy[role]; };
+            std::printf("  %-42s %7.1f%-3s %7.1f%-3s\n", bench::RoleNames[role],
+                        column(program, part), "MiB", column(baseline, part), "MiB");
+        }
+        std::printf("%-44s %8.1fms %10s\n", "load-game navigation to game window shown",
+                    column(program, [](const Run& r) { return r.handoffMs; }), "-");
     }
-    std::printf("%-44s %8.1fms %10s %7s\n", "load-game navigation to game window shown",
-                column(0, &Run::handoffMs), "-", "-");
     return 0;
 }
