@@ -5,7 +5,8 @@
 //   - in the program with the engine run without the GPU (`--disable-gpu`), beside the program
 //     as it runs by default: what the default drawing path buys.
 // Each run warms up, then counts the page's own frames for a while. The kinds run in turns; each
-// figure is the median of its runs, each ratio the median of the ratios within the rounds.
+// figure is the median of its runs, each ratio's minimum, median and maximum are over the
+// ratios within the rounds.
 //   bench_gameframes [rounds] [sprites] [seconds]   run the comparison (5 rounds, 2000 sprites,
 //                                                   frames counted for 8 s, unless told)
 //   bench_gameframes program <draw> <sprites>            (internal) one run of the program
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
         std::vector<double> values;
         for (int i = 0; i < rounds; ++i)
             values.push_back(runs[d][kind][i].fps / std::max(runs[d][baseline][i].fps, 0.01));
-        return bench::Median(values);
+        return bench::Range(values);
     };
     const auto label = [&](int d, int kind) {
         return QStringLiteral("%1, %2 sprites (%3)")
@@ -180,13 +181,13 @@ int main(int argc, char** argv) {
                         runs[d][Program][i].fps, runs[d][Bare][i].fps);
         std::printf("\n");
     }
-    std::printf("%-40s %10s %10s %7s\n", "", "program", "bare view", "ratio");
+    std::printf("%-40s %10s %10s   %s\n", "", "program", "bare view", "ratio min / median / max");
     for (int d = 0; d < 2; ++d)
-        std::printf("%-40s %6.1f fps %6.1f fps %7.2f\n", label(d, Program).constData(),
-                    fps(d, Program), fps(d, Bare), ratio(d, Program, Bare));
-    std::printf("%-40s %10s %10s %7s\n", "", "default", "no GPU", "ratio");
+        std::printf("%-40s %6.1f fps %6.1f fps   %s\n", label(d, Program).constData(),
+                    fps(d, Program), fps(d, Bare), ratio(d, Program, Bare).constData());
+    std::printf("%-40s %10s %10s   %s\n", "", "default", "no GPU", "ratio min / median / max");
     for (int d = 0; d < 2; ++d)
-        std::printf("%-40s %6.1f fps %6.1f fps %7.2f\n", label(d, WithoutGpu).constData(),
-                    fps(d, Program), fps(d, WithoutGpu), ratio(d, Program, WithoutGpu));
+        std::printf("%-40s %6.1f fps %6.1f fps   %s\n", label(d, WithoutGpu).constData(),
+                    fps(d, Program), fps(d, WithoutGpu), ratio(d, Program, WithoutGpu).constData());
     return 0;
 }
