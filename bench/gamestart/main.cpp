@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
         std::vector<double> values;
         for (int i = 0; i < rounds; ++i)
             values.push_back(field(runs[kind][i]) / field(runs[baseline][i]));
-        return bench::Range(values).constData();
+        return bench::Range(values);
     };
     const auto most = [&](int kind, double Run::*field) {
         double m = 0;
@@ -214,13 +214,13 @@ int main(int argc, char** argv) {
                                          std::pair{LinkSoftware, BareSoftware}}) {
         std::printf("%s to the game's first paint\n", kinds[kind].name);
         std::printf("  %-42s %8.0fms %8.0fms   %s\n", "time", column(kind, paint),
-                    column(baseline, paint), ratios(kind, baseline, paint));
+                    column(baseline, paint), ratios(kind, baseline, paint).constData());
         std::printf("  %-42s %4.0f / %-3.0f %4.0f / %-3.0f\n", "most fetches of the page / its picture",
                     most(kind, &Run::pageFetches), most(kind, &Run::pictureFetches),
                     most(baseline, &Run::pageFetches), most(baseline, &Run::pictureFetches));
         std::printf("  %-42s %7.1fMiB %7.1fMiB   %s\n", "memory, game running (PSS)",
                     column(kind, memory), column(baseline, memory),
-                    ratios(kind, baseline, memory));
+                    ratios(kind, baseline, memory).constData());
         for (int role = 0; role < int(bench::Role::Count); ++role) {
             const auto part = [role](const Run& r) { return r.peakMibBy[role]; };
             std::printf("    %-40s %7.1fMiB %7.1fMiB\n", bench::RoleNames[role], column(kind, part),

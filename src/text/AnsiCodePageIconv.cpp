@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <utility>
 #if defined(__SSE2__)
@@ -105,6 +105,8 @@ template <typename Char> bool AllAscii(std::basic_string_view<Char> text) {
                        [](Char c) { return static_cast<std::uint32_t>(c) < 0x80; });
 }
 
+namespace {
+
 // Appends the run of ASCII units, given as little-endian bytes, that starts at `i` (even) to
 // `out`; returns where it ends. A run may be a whole bridge message, so with SSE2 it goes
 // sixteen units at a time: checked (no high byte, no top bit of a low byte), packed to their low
@@ -133,6 +135,8 @@ std::size_t CopyAsciiUnits(std::span<const std::uint8_t> bytes, std::size_t i, s
         out += static_cast<char>(data[i]);
     return i;
 }
+
+} // namespace
 
 void AppendAnsiFromUtf16Le(std::span<const std::uint8_t> bytes, std::string& out) {
     const std::size_t end = bytes.size() & ~std::size_t(1);
