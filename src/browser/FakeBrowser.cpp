@@ -1,5 +1,6 @@
 #include "FakeBrowser.h"
 
+#include <QTimer>
 #include <stdexcept>
 
 namespace browser {
@@ -16,6 +17,12 @@ void FakeBrowser::Navigate(const std::u16string& url) {
 
 void FakeBrowser::Stop() {
     calls.push_back(u"stop");
+}
+
+void FakeBrowser::Release(std::function<void()> released) {
+    calls.push_back(u"release");
+    if (released)
+        QTimer::singleShot(0, this, std::move(released));
 }
 
 void FakeBrowser::CompleteNavigation(const std::u16string& url, bool topLevel,

@@ -33,7 +33,8 @@ public:
         channelGameAddress = address;
         channelVoucher = voucher;
     }
-    void Release() override { calls.push_back(u"release"); }
+    // Released a moment later, as the engine's browser is.
+    void Release(std::function<void()> released) override;
     void AllowAutoplay() override { autoplay = true; }
     void ExitFullScreen() override { calls.push_back(u"exit-fullscreen"); }
     void AllowPointerLock() override { pointerLock = true; }

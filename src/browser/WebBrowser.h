@@ -78,8 +78,10 @@ public:
                                    const std::u16string& voucher) = 0;
 
     // While the window is hidden the page may drop what it holds in the engine (its renderer
-    // process); the next navigation brings a page back.
-    virtual void Release() = 0;
+    // process) and the browser what it draws with; the next navigation brings them back.
+    // `released` runs once they are gone (not where a navigation came first): from then on
+    // nothing of the browser draws into the window, which may let go its own surfaces too.
+    virtual void Release(std::function<void()> released) = 0;
     // Lets the page play sound without a click first.
     virtual void AllowAutoplay() = 0;
     // Ends the page's full-screen mode, as Esc does in a browser.

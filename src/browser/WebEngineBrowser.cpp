@@ -59,6 +59,8 @@ constexpr char ClientPrefix[] = "client:";
 constexpr int DiscardDelayMs = 1000;
 // How long a discarded page's memory takes to be freed, as near as it matters.
 constexpr int ReturnMemoryDelayMs = 2000;
+// How long after a page's load its loading's temporary memory has been freed.
+constexpr int LoadedReturnMemoryDelayMs = 500;
 
 // Answers every "client:" request with an empty page, so that a load-game navigation completes
 // and its address reaches the navigation handlers.
@@ -150,9 +152,9 @@ public:
     using Gate = std::function<bool(const QUrl& url, bool isMainFrame)>;
     // Whether a document at an address is one of the client's own sites.
     using OwnSite = std::function<bool(const QUrl& url)>;
-    BrowserPage(QWebEngineProfile* profile, QWebEngineView* view, QWidget* owner, Reporter reporter,
-                Gate gate, WindowOpener openWindow, PageDialogs* dialogs, OwnSite ownSite)
-        : DialogPage(profile, view, dialogs), m_owner(owner), m_reporter(std::move(reporter)),
+    BrowserPage(QWebEngineProfile* profile, QWidget* owner, Reporter reporter, Gate gate,
+                WindowOpener openWindow, PageDialogs* dialogs, OwnSite ownSite)
+        : DialogPage(profile, owner, dialogs), m_owner(owner), m_reporter(std::move(reporter)),
           m_gate(std::move(gate)), m_openWindow(std::move(openWindow)),
           m_ownSite(std::move(ownSite)) {}
 
@@ -319,10 +321,13 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent, WindowOpener openWindow,
     layout->setContentsMargins(0, 0, 0, 0);
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &WebEngineBrowser::LoadFailedPage);
+    m_returnMemory.setSingleShot(true);
+    connect(&m_returnMemory, &QTimer::timeout, this, ReturnFreedMemory);
 }
 
 QWebEngineView* WebEngineBrowser::View() {
     Page();
+    ShowPageInView();
     return m_view;
 }
 
@@ -332,16 +337,15 @@ BrowserPage* WebEngineBrowser::Page() {
     if (m_page)
         return m_page;
     QWebEngineProfile* profile = SharedProfile(); // before any view: the engine starts with it
-    m_view = new QWebEngineView(this);
-    m_dialogs = std::make_unique<PageDialogs>(m_view, m_health);
+    // The dialogs are over the browser, whose view may be made anew.
+    m_dialogs = std::make_unique<PageDialogs>(this, m_health);
     m_dialogs->SetOnShow([this] { m_firstPaint.Abandoned(); }); // seen, never covered
     const auto ownSite = [sites = m_sites](const QUrl& url) { return sites && sites->Admits(url); };
     m_page = new BrowserPage(
-        profile, m_view, this, [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
+        profile, this, [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
         [this](const QUrl& url, bool isMainFrame) { return AcceptNavigation(url, isMainFrame); },
         m_openWindow, m_dialogs.get(), ownSite);
-    layout()->addWidget(m_view);
-    m_view->setPage(m_page);
+    ShowPageInView();
     QWebEngineSettings* settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     // Windows open from a user's gesture only, as browsers block popups.
@@ -364,7 +368,6 @@ BrowserPage* WebEngineBrowser::Page() {
     AnswerSiteRequests(m_page, m_dialogs.get(), ownSite, [this] { return m_pointerLock; });
     if (m_pageChannel)
         PageChannelHost::Install(m_page, std::move(m_pageChannel), m_sites, m_longestMessage);
-    setFocusProxy(m_view);
     m_hangWatch = new HangWatch(m_page, m_health, this);
     connect(m_page, &QWebEnginePage::urlChanged, this, [this] { m_commitAhead = false; });
     connect(m_page, &QWebEnginePage::loadingChanged, this,
@@ -376,10 +379,21 @@ BrowserPage* WebEngineBrowser::Page() {
     return m_page;
 }
 
+void WebEngineBrowser::ShowPageInView() {
+    if (m_view)
+        return;
+    m_view = new QWebEngineView(this);
+    layout()->addWidget(m_view);
+    m_view->lower(); // under a notice or a dialog of the page
+    m_view->setPage(m_page);
+    setFocusProxy(m_view);
+}
+
 // The view and its page go first, while the browser is whole: the page answers the scripts
 // still waiting for its renderer as it goes.
 WebEngineBrowser::~WebEngineBrowser() {
     delete m_view;
+    delete m_page;
 }
 
 void WebEngineBrowser::Navigate(const std::u16string& url) {
@@ -413,8 +427,10 @@ void WebEngineBrowser::Start(const QString& text) {
     if (text == QLatin1String(BlankPage))
         ClosePopups(); // the page they belonged to is gone
     m_releasePending = text == QLatin1String(BlankPage) && m_releasePending;
-    if (m_page && m_page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+    if (m_page && m_page->lifecycleState() != QWebEnginePage::LifecycleState::Active) {
+        ShowPageInView();
         m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    }
     m_requestedText = text;
     m_blankInFlight = text == QLatin1String(BlankPage);
     const QUrl url(text, QUrl::StrictMode);
@@ -549,9 +565,13 @@ void WebEngineBrowser::ReadTitle(std::function<void(std::optional<std::u16string
         });
 }
 
-void WebEngineBrowser::Release() {
-    if (!m_page)
+void WebEngineBrowser::Release(std::function<void()> released) {
+    if (!m_page) { // nothing drawn, nothing held
+        if (released)
+            QTimer::singleShot(0, this, std::move(released));
         return;
+    }
+    m_released = std::move(released);
     m_releasePending = true;
     if (!m_loading) // else once the load in progress has ended
         DiscardSoon();
@@ -565,11 +585,24 @@ void WebEngineBrowser::DiscardSoon() {
 
 void WebEngineBrowser::Discard() {
     // Only a page that is not on the screen may go; the engine keeps its address.
+    const auto released = std::exchange(m_released, {});
     if (!std::exchange(m_releasePending, false) || m_page->isVisible() ||
         m_page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
         return;
     m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
-    QTimer::singleShot(ReturnMemoryDelayMs, this, ReturnFreedMemory);
+    // The view goes too, and with it all that it drew with: its own scene and the buffers that
+    // it had of the window. The page is kept, and shown in a view made anew when it next loads.
+    setFocusProxy(nullptr);
+    delete std::exchange(m_view, nullptr);
+    if (released)
+        released();
+    ReturnFreedMemoryIn(ReturnMemoryDelayMs);
+}
+
+// The latest time asked for holds: what was to be freed by then is.
+void WebEngineBrowser::ReturnFreedMemoryIn(int ms) {
+    if (!m_returnMemory.isActive() || m_returnMemory.remainingTime() < ms)
+        m_returnMemory.start(ms);
 }
 
 void WebEngineBrowser::AllowAutoplay() {
@@ -672,6 +705,10 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
         m_firstPaint.LoadStarted(address.isEmpty() ? m_requestedText : address);
     else
         m_firstPaint.LoadEnded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+    // A load frees megabytes as it ends (the parser's, the network's buffers, what the page
+    // before it held), scattered over the heap among what stays: the C library would keep them.
+    if (!m_loading)
+        ReturnFreedMemoryIn(LoadedReturnMemoryDelayMs);
     if (!m_loading && m_releasePending)
         DiscardSoon();
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {

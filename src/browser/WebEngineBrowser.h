@@ -92,7 +92,7 @@ public:
     void ReadTitle(std::function<void(std::optional<std::u16string>)> done) override;
     void SetPageChannel(PageChannel channel, std::size_t longestMessage) override;
     void HandChannelToGame(const std::u16string& address, const std::u16string& voucher) override;
-    void Release() override;
+    void Release(std::function<void()> released) override;
     void AllowAutoplay() override;
     void ExitFullScreen() override;
     void AllowPointerLock() override;
@@ -102,6 +102,8 @@ public:
 
 private:
     BrowserPage* Page();
+    // Shows the page in the browser's view, made where there is none.
+    void ShowPageInView();
     void Start(const QString& url);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnPageReport(QChar kind, const QString& url);
@@ -114,6 +116,8 @@ private:
     NavigationSource TopLevelSource(const QString& url) const;
     bool AcceptNavigation(const QUrl& url, bool isMainFrame);
     void DiscardSoon();
+    // Gives the memory that the process has freed back to the system `ms` from now.
+    void ReturnFreedMemoryIn(int ms);
     void Discard();
     void ClosePopups();
     void OnRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
@@ -156,6 +160,7 @@ private:
     // The top-level document is loading; a release waits for the load's end.
     bool m_loading = false;
     bool m_releasePending = false;
+    std::function<void()> m_released; // the release's caller, told when it has taken place
     PageHealth m_health;
     FirstPaint m_firstPaint{[this](bool drawn) { RaisePageDrawn(drawn); }};
     HangWatch* m_hangWatch = nullptr; // with the page
@@ -163,6 +168,7 @@ private:
     // A page of the client's own sites that could not be loaded, and when it is tried again.
     QString m_failedText;
     QTimer m_retry;
+    QTimer m_returnMemory; // gives what the process freed back to the system
     std::unique_ptr<PageDialogs> m_dialogs; // with the page
 };
 

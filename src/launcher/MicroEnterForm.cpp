@@ -10,7 +10,6 @@
 #include "WindowPlacement.h"
 #include "ui_MicroEnterForm.h"
 
-#include <QBackingStore>
 #include <ctime>
 #include <utility>
 
@@ -250,13 +249,15 @@ void TForm1::HandOff(const std::u16string& gameUrl, const std::u16string& vouche
     Form2->show();
     hide();
     Form2->StartGame(ChannelId, gameUrl);
-    // Hidden until the game returns, the launcher's page holds no renderer meanwhile, nor the
-    // window its decoded background and its window-sized drawing buffer (some megabytes each).
-    // The window keeps its shape; Qt sizes the buffer to the window again before it next paints.
-    m_browser->Release();
+    // Hidden until the game returns, the launcher holds no renderer meanwhile, nor its decoded
+    // background, nor, once the browser has let go of its view, a native window with the
+    // buffers and the drawing context that the system and Qt keep for it (megabytes each).
+    // The window keeps its shape and place, and is made again as it next shows.
+    m_browser->Release([this] {
+        if (isHidden())
+            destroy();
+    });
     ui->Image1->clear();
-    if (QBackingStore* buffer = backingStore())
-        buffer->resize({1, 1});
 }
 
 void TForm1::showEvent(QShowEvent* event) {

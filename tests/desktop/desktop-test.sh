@@ -358,6 +358,8 @@ keys F6 Return # 换服, the title bar's first button
 launcher_shown() { [ -n "$(window 1127)" ]; }
 waitfor launcher_shown || fail "换服 by the keys did not bring the launcher back"
 [ "$(state "$game")" != Normal ] || fail "the game window stayed up"
+read -r x y _ _ < <(geometry "$(window 1127)")
+[ "$x,$y" = "$lx,$ly" ] || fail "the launcher came back at $x,$y, not where it was left, $lx,$ly"
 step "keys only: a server from the launcher's page, the mode toggled, the exit confirmed"
 sleep 2
 xdotool windowactivate --sync "$(window 1127)" 2>/dev/null

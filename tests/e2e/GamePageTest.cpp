@@ -135,11 +135,15 @@ private slots:
         QCOMPARE(status, 0);
     }
 
-    // While the game runs the hidden launcher holds no renderer; back from the game, its start
-    // page loads again.
+    // While the game runs the hidden launcher holds no renderer, no view and no native window;
+    // back from the game, in its place and shape, its start page loads again and is drawn.
     void theHiddenLauncherLetsItsRendererGo() {
         const int status = Run([&] {
             QVERIFY(StartPageShown());
+            Launcher()->move(Launcher()->pos() + QPoint(40, 30)); // moved by the player
+            const QRect place = Launcher()->geometry();
+            const QRegion shape = Launcher()->mask();
+            QVERIFY(!shape.isEmpty());
             QWebEnginePage* launcher = PageOf(Launcher()->WebBrowser1());
             QVERIFY(launcher->renderProcessPid() > 0);
             StartFeaturesGame();
@@ -147,15 +151,29 @@ private slots:
                 return launcher->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
             }));
             QVERIFY(Waited([&] { return launcher->renderProcessPid() == 0; }));
+            QVERIFY(Waited([] { return !Launcher()->windowHandle(); }));
+            QVERIFY(!Launcher()->findChild<QWebEngineView*>());
             QVERIFY(PageOf(Game()->WebBrowser1())->renderProcessPid() > 0);
 
             QTest::keyClick(PageWidget(Game()->WebBrowser1()), Qt::Key_F9); // hidden to the tray
             Game()->GraphicButton6Click();                                  // back to the servers
             QVERIFY(StartPageShown());
             QVERIFY(launcher->renderProcessPid() > 0);
+            QCOMPARE(PageOf(Launcher()->WebBrowser1()), launcher);
             QCOMPARE(
                 Evaluate(Launcher()->WebBrowser1(), QStringLiteral("document.title")).toString(),
                 QStringLiteral("Varnel 服务器列表"));
+            QCOMPARE(Launcher()->geometry(), place);
+            QCOMPARE(Launcher()->mask(), shape);
+            // The page is drawn again: its dark background inside the browser's rectangle.
+            QVERIFY(Waited([] {
+                const QWidget* view = Launcher()->findChild<QWebEngineView*>();
+                const QPoint at = view->mapToGlobal(QPoint(4, 4));
+                return QGuiApplication::primaryScreen()
+                           ->grabWindow(0, at.x(), at.y(), 1, 1)
+                           .toImage()
+                           .pixelColor(0, 0) == QColor(0x1d, 0x12, 0x0b);
+            }));
             Launcher()->GraphicButton5Click();
         });
         QCOMPARE(status, 0);

@@ -7,7 +7,6 @@
 #include "TGraphicBtn.h"
 #include "TestDoubles.h"
 
-#include <QBackingStore>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -379,8 +378,9 @@ private slots:
         QCOMPARE(Child<QLineEdit>("Edit1")->text(), Q(m_browser->location));
     }
 
-    // While the game runs, the hidden launcher holds neither its decoded background nor a
-    // window-sized drawing buffer; shown again, it draws its picture in its shape as before.
+    // While the game runs, the hidden launcher holds neither its decoded background nor, once
+    // its browser has let go, a native window; shown again, it draws its picture in its shape
+    // and place as before.
     void hiddenLauncherLetsItsPictureGoUntilShownAgain() {
         ShowWithItsFirstBlankPage();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
@@ -391,13 +391,15 @@ private slots:
         m_browser->CompleteNavigation(u"client://loadgame|http://g.test/");
         QVERIFY(m_form->isHidden());
         QVERIFY(picture->pixmap().isNull());
-        QVERIFY(m_form->backingStore()->size().width() <= 1);
+        const QRect place = m_form->geometry();
+        QTRY_VERIFY(!m_form->windowHandle());
         QCOMPARE(m_form->mask(), shape);
         m_form->show(); // as the game window does when the player goes back
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         QCOMPARE(picture->pixmap().toImage(), before);
         QCOMPARE(m_form->mask(), shape);
-        QTRY_COMPARE(m_form->backingStore()->size(), m_form->size());
+        QCOMPARE(m_form->geometry(), place);
+        QCOMPARE(m_form->windowHandle()->mask(), shape);
         const QImage shown = m_form->screen()->grabWindow(m_form->winId()).toImage();
         for (const QPoint at : {QPoint(300, 400), QPoint(1000, 100), QPoint(100, 580)})
             QCOMPARE(shown.pixel(at), before.pixel(at));
