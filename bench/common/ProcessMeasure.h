@@ -1,7 +1,8 @@
 #pragma once
 
 // What the benchmarks that start whole programs share: a clock, a wait that keeps the event loop
-// running, a median, the memory of a process tree, and a child run sampled for it.
+// running, a median, the memory and the processor time of a process tree, and a child run
+// sampled for its memory.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,9 +10,12 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <functional>
 #include <map>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -36,6 +40,19 @@ inline bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Prints the processor time that the benchmark's own process has used since `started` began:
+// its waits sleep, so it loads the machine it measures no more than its sampling must.
+inline void PrintOwnCpu(const QElapsedTimer& started) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    const double wall = double(started.elapsed()) / 1000.0;
+    std::printf("the benchmark's own process: %.2f s of processor time in %.0f s, %.2f %% of a "
+                "core\n",
+                cpu, wall, wall > 0 ? cpu * 100.0 / wall : 0.0);
 }
 
 inline double Median(std::vector<double> v) {
@@ -91,20 +108,57 @@ struct TreeUsage {
     long long pssKibBy[int(Role::Count)] = {};
 };
 
-inline TreeUsage UsageOfTree(qint64 root) {
+// The fields of a process's /proc stat line after its command's name: the state first, then
+// the parent, and so on (the line's fourth field is the first here).
+inline QList<QByteArray> StatOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ');
+}
+
+// Each process of the tree under `root` (itself included), with its parent.
+inline std::map<qint64, qint64> ProcessesOfTree(qint64 root) {
     std::map<qint64, qint64> parents;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        parents[pid] = fields.value(1).toLongLong();
+        const QList<QByteArray> fields = number ? StatOf(pid) : QList<QByteArray>();
+        if (!fields.isEmpty())
+            parents[pid] = fields.value(1).toLongLong();
     }
+    std::map<qint64, qint64> tree;
+    for (const auto& [pid, parent] : parents) {
+        qint64 p = pid;
+        while (p > 1 && p != root)
+            p = parents.count(p) ? parents[p] : 0;
+        if (p == root)
+            tree[pid] = parent;
+    }
+    return tree;
+}
+
+// The processor time that the processes of a tree have used so far, in seconds, by role.
+struct TreeCpu {
+    double seconds = 0;
+    double secondsBy[int(Role::Count)] = {};
+};
+
+inline TreeCpu CpuOfTree(qint64 root) {
+    static const double ticks = double(sysconf(_SC_CLK_TCK));
+    TreeCpu cpu;
+    for (const auto& [pid, parent] : ProcessesOfTree(root)) {
+        const QList<QByteArray> fields = StatOf(pid);
+        // User and system time, the line's 14th and 15th fields.
+        const double seconds = (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
+        cpu.seconds += seconds;
+        cpu.secondsBy[int(RoleOf(pid, parent, root))] += seconds;
+    }
+    return cpu;
+}
+
+inline TreeUsage UsageOfTree(qint64 root) {
     // The number after `key` at the start of a line of `file`.
     const auto field = [](const QByteArray& file, const char* key) {
         long long sum = 0;
@@ -118,12 +172,7 @@ inline TreeUsage UsageOfTree(qint64 root) {
         return sum;
     };
     TreeUsage usage;
-    for (const auto& [pid, parent] : parents) {
-        qint64 p = pid;
-        while (p > 1 && p != root)
-            p = parents.count(p) ? parents[p] : 0;
-        if (p != root)
-            continue;
+    for (const auto& [pid, parent] : ProcessesOfTree(root)) {
         QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         if (!rollup.open(QIODevice::ReadOnly))
             continue;

@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
         return RunBare(argc, argv,
                        GamePage(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3])),
                        QSize(std::atoi(argv[4]), std::atoi(argv[5])));
+    QElapsedTimer started;
+    started.start();
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString sprites = QString::number(argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000);
@@ -189,5 +191,6 @@ int main(int argc, char** argv) {
     for (int d = 0; d < 2; ++d)
         std::printf("%-40s %6.1f fps %6.1f fps   %s\n", label(d, WithoutGpu).constData(),
                     fps(d, Program), fps(d, WithoutGpu), ratio(d, Program, WithoutGpu).constData());
+    bench::PrintOwnCpu(started);
     return 0;
 }

@@ -165,6 +165,8 @@ int main(int argc, char** argv) {
         return RunProgram(argc, argv, mode == "jumpto");
     if (mode == "bare")
         return RunBare(argc, argv, argc > 2 && QByteArray(argv[2]) == "--disable-gpu");
+    QElapsedTimer started;
+    started.start();
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     // Each drawing path, the program's and the bare view's alike: the default one (the engine
@@ -227,5 +229,6 @@ int main(int argc, char** argv) {
                         column(baseline, part));
         }
     }
+    bench::PrintOwnCpu(started);
     return 0;
 }

@@ -264,6 +264,8 @@ int main(int argc, char** argv) {
     if (mode == "bare" && argc == 6)
         return RunBare(argc, argv, GamePage(QString::fromLatin1(argv[2])), std::atoi(argv[3]),
                        QSize(std::atoi(argv[4]), std::atoi(argv[5])));
+    QElapsedTimer started;
+    started.start();
     QCoreApplication app(argc, argv);
     const double minutes = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60.0;
     const QString sprites = QString::number(argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000);
@@ -371,5 +373,6 @@ int main(int argc, char** argv) {
     const double over = privateGrowth(0).first - privateGrowth(1).first;
     std::printf("goal (private memory, program <= bare view + 5 MiB/h): %s (%+.1f MiB/h)\n",
                 over <= 5.0 ? "met" : "missed", over);
+    bench::PrintOwnCpu(started);
     return 0;
 }

@@ -158,6 +158,8 @@ int main(int argc, char** argv) {
         return RunProgram(argc, argv);
     if (mode == "baseline")
         return RunBaseline(argc, argv);
+    QElapsedTimer started;
+    started.start();
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const QString software = QStringLiteral("--disable-gpu");
@@ -214,5 +216,6 @@ int main(int argc, char** argv) {
         std::printf("%-44s %8.1fms %10s\n", "load-game navigation to game window shown",
                     column(program, [](const Run& r) { return r.handoffMs; }), "-");
     }
+    bench::PrintOwnCpu(started);
     return 0;
 }
