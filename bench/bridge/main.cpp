@@ -141,7 +141,6 @@ double ManyConnections(const Target& t, const std::string& message) {
     return ms;
 }
 
-
 struct Figure {
     const char* name;
     const char* unit;

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
 #include <functional>
 #include <map>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,6 +69,26 @@ inline QByteArray Range(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return QByteArray::number(v.front(), 'f', 2) + " / " + QByteArray::number(Median(v), 'f', 2) +
            " / " + QByteArray::number(v.back(), 'f', 2);
+}
+
+// The median of `field` (a figure of a run) over `runs`.
+template <typename Run, typename Field>
+double MedianOf(const std::vector<Run>& runs, const Field& field) {
+    std::vector<double> values;
+    for (const Run& r : runs)
+        values.push_back(field(r));
+    return Median(values);
+}
+
+// The range of the ratios of `field`, round by round, of `runs` to `baselines` (run in turns,
+// one of each a round).
+template <typename Run, typename Field>
+QByteArray RatioRange(const std::vector<Run>& runs, const std::vector<Run>& baselines,
+                      const Field& field) {
+    std::vector<double> values;
+    for (std::size_t i = 0; i < std::min(runs.size(), baselines.size()); ++i)
+        values.push_back(field(runs[i]) / field(baselines[i]));
+    return Range(values);
 }
 
 // The part a process of a browser's tree plays: the program itself (the browser process), or

@@ -191,16 +191,10 @@ int main(int argc, char** argv) {
             runs[kind].push_back(Measure(kinds[kind].arguments, app.applicationFilePath()));
         }
     const auto column = [&](int kind, const auto& field) {
-        std::vector<double> values;
-        for (const Run& r : runs[kind])
-            values.push_back(field(r));
-        return bench::Median(values);
+        return bench::MedianOf(runs[kind], field);
     };
     const auto ratios = [&](int kind, int baseline, const auto& field) {
-        std::vector<double> values;
-        for (int i = 0; i < rounds; ++i)
-            values.push_back(field(runs[kind][i]) / field(runs[baseline][i]));
-        return bench::Range(values);
+        return bench::RatioRange(runs[kind], runs[baseline], field);
     };
     const auto most = [&](int kind, double Run::*field) {
         double m = 0;

@@ -99,13 +99,12 @@ unsigned AnsiCodePage() {
     return config::AnsiCodePage;
 }
 
-// Every ANSI code page keeps ASCII as it is, so text of ASCII alone needs no converter.
-template <typename Char> bool AllAscii(std::basic_string_view<Char> text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](Char c) { return static_cast<std::uint32_t>(c) < 0x80; });
-}
-
 namespace {
+
+// Whether the unit whose little-endian bytes start at `i` is ASCII.
+bool IsAsciiUnit(std::span<const std::uint8_t> bytes, std::size_t i) {
+    return bytes[i] < 0x80 && bytes[i + 1] == 0;
+}
 
 // Appends the run of ASCII units, given as little-endian bytes, that starts at `i` (even) to
 // `out`; returns where it ends. A run may be a whole bridge message, so with SSE2 it goes
@@ -131,7 +130,7 @@ std::size_t CopyAsciiUnits(std::span<const std::uint8_t> bytes, std::size_t i, s
     }
     out.append(buffer, held);
 #endif
-    for (; i < end && data[i] < 0x80 && data[i + 1] == 0; i += 2)
+    for (; i < end && IsAsciiUnit(bytes, i); i += 2)
         out += static_cast<char>(data[i]);
     return i;
 }
@@ -146,7 +145,7 @@ void AppendAnsiFromUtf16Le(std::span<const std::uint8_t> bytes, std::string& out
         // ASCII as it is; each run of other units straight from the bytes into the converter.
         i = CopyAsciiUnits(bytes, i, end, out);
         std::size_t run = i;
-        while (run < end && !(bytes[run] < 0x80 && bytes[run + 1] == 0))
+        while (run < end && !IsAsciiUnit(bytes, run))
             run += 2;
         if (run > i)
             ToAnsiConverter().Run(reinterpret_cast<const char*>(bytes.data()) + i, run - i, 2, out,
@@ -176,6 +175,12 @@ void AppendAnsi(std::u16string_view wide, std::string& out) {
 }
 
 namespace {
+
+// Every ANSI code page keeps ASCII as it is, so text of ASCII alone needs no converter.
+bool AllAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 std::u16string Decode(std::string_view narrow, Converter& converter) {
     if (AllAscii(narrow))
