@@ -23,13 +23,26 @@ void FirstPaint::Committed(const QString& address) {
 }
 
 void FirstPaint::Painted() {
-    if (m_state == State::Committed)
+    if (DocumentWaits())
+        Set(State::Drawn);
+}
+
+void FirstPaint::FramePainted() {
+    // Before the new document exists, a frame that paints is one of the document going.
+    if (DocumentWaits())
         Set(State::Drawn);
 }
 
 void FirstPaint::LoadEnded(bool succeeded) {
     // A document that loaded whole without saying it exists will not say that it painted.
     if (!succeeded || m_state == State::Coming)
+        Set(State::Drawn);
+    else if (m_state == State::Committed)
+        Set(State::Loaded);
+}
+
+void FirstPaint::Settled() {
+    if (m_state == State::Loaded)
         Set(State::Drawn);
 }
 

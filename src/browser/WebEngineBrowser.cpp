@@ -84,7 +84,9 @@ const QString& ReportToken() {
 
 // Runs in every document, frames included, in a script world of its own, as the document is
 // created. The top-level document reports that it committed, with its address, and when it first
-// painted (the engine's paint timing); the page's navigation events carry load-game addresses
+// painted (the engine's paint timing), a frame when its document is ready and when it first
+// painted (a page that is one full-size frame draws only there); the page's navigation events
+// carry load-game addresses
 // byte for byte, which the engine's own URL type cannot, and are reported with the address of
 // the document that raised them (a serialised address holds no blank).
 QString ReporterScript() {
@@ -107,6 +109,14 @@ QString ReporterScript() {
     }
   } else {
     document.addEventListener('DOMContentLoaded', () => report('F', location.href));
+    try {
+      const painted = new PerformanceObserver(() => {
+        painted.disconnect();
+        report('Q', location.href);
+      });
+      painted.observe({type: 'paint', buffered: true});
+    } catch (e) {
+    }
   }
 })();)")
         .arg(JsStringLiteral(ReportToken()));
@@ -323,6 +333,8 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent, WindowOpener openWindow,
     connect(&m_retry, &QTimer::timeout, this, &WebEngineBrowser::LoadFailedPage);
     m_returnMemory.setSingleShot(true);
     connect(&m_returnMemory, &QTimer::timeout, this, ReturnFreedMemory);
+    m_paintSettles.setSingleShot(true);
+    connect(&m_paintSettles, &QTimer::timeout, this, [this] { m_firstPaint.Settled(); });
 }
 
 QWebEngineView* WebEngineBrowser::View() {
@@ -672,6 +684,8 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
     const QString& url = report;
     if (kind == QLatin1Char('P')) {
         m_firstPaint.Painted();
+    } else if (kind == QLatin1Char('Q')) {
+        m_firstPaint.FramePainted();
     } else if (kind == QLatin1Char('C')) {
         m_firstPaint.Committed(url);
         // Every document the top level commits is a navigation, several in one load when a page
@@ -705,6 +719,10 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
         m_firstPaint.LoadStarted(address.isEmpty() ? m_requestedText : address);
     else
         m_firstPaint.LoadEnded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+    if (m_firstPaint.Settling())
+        m_paintSettles.start(FirstPaint::SettleTime);
+    else
+        m_paintSettles.stop();
     // A load frees megabytes as it ends (the parser's, the network's buffers, what the page
     // before it held), scattered over the heap among what stays: the C library would keep them.
     if (!m_loading)

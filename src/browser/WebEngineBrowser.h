@@ -163,6 +163,7 @@ private:
     std::function<void()> m_released; // the release's caller, told when it has taken place
     PageHealth m_health;
     FirstPaint m_firstPaint{[this](bool drawn) { RaisePageDrawn(drawn); }};
+    QTimer m_paintSettles; // a document loaded whole that has not painted is drawn after it
     HangWatch* m_hangWatch = nullptr; // with the page
     PageNotice* m_notice = nullptr;
     // A page of the client's own sites that could not be loaded, and when it is tried again.

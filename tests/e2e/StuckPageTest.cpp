@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
@@ -357,6 +359,89 @@ private slots:
                      Launcher()->GraphicButton5Click();
                  }),
                  0);
+    }
+
+    // Every kind of page that a game is loses the word that it is on its way once it has drawn:
+    // a portal whose one full-size frame (of the same site or another) draws while the portal
+    // still loads, within a second of the frame's first paint; a page that loads whole and
+    // draws nothing, a text and a picture shown as the document, a moment after their load.
+    // The word never comes back over them.
+    void everyKindOfGamePageLosesTheLoadingMark_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("framed");
+        QTest::addColumn<bool>("slow"); // takes long enough for the word to show
+        // The frame's page comes a second late, when the word is up, and keeps loading after.
+        const QString inside = QStringLiteral("/game/inside.html?delay=1000&hold=6000");
+        QUrl otherSite(m_site->Origin() + inside);
+        otherSite.setHost(QStringLiteral("localhost"));
+        QTest::newRow("frame of the same site")
+            << QStringLiteral("/game/portal.html?frame=") + QUrl::toPercentEncoding(inside) << true
+            << true;
+        QTest::newRow("frame of another site")
+            << QStringLiteral("/game/portal.html?frame=") +
+                   QUrl::toPercentEncoding(otherSite.toString())
+            << true << true;
+        QTest::newRow("empty body") << QStringLiteral("/game/empty.html") << false << true;
+        QTest::newRow("text") << QStringLiteral("/game/notes.txt") << false << false;
+        QTest::newRow("picture") << QStringLiteral("/game/emblem.png") << false << false;
+    }
+    void everyKindOfGamePageLosesTheLoadingMark() {
+        QFETCH(QString, path);
+        QFETCH(bool, framed);
+        QFETCH(bool, slow);
+        qint64 started = 0, hidden = 0;
+        QVariant framePainted, topPaints;
+        QString readyWhenHidden;
+        bool cameBack = false;
+        QImage shot;
+        QCOMPARE(Run([&] {
+                     QVERIFY(StartPageShown());
+                     auto* mark = Game()->findChild<QWidget*>(QStringLiteral("LoadingMark"));
+                     QVERIFY(mark);
+                     browser::WebBrowser* game = Game()->WebBrowser1();
+                     started = QDateTime::currentMSecsSinceEpoch();
+                     Evaluate(Launcher()->WebBrowser1(),
+                              QStringLiteral("location.href = 'client://loadgame|' + "
+                                             "location.origin + '%1'")
+                                  .arg(path));
+                     if (slow)
+                         QVERIFY(RunUntil([&] { return mark->isVisible(); }, 3000));
+                     QVERIFY(RunUntil(
+                         [&] {
+                             return mark->isHidden() &&
+                                    Game()->WebBrowser1()->LocationURL().ends_with(
+                                        path.toStdU16String());
+                         },
+                         12000));
+                     hidden = QDateTime::currentMSecsSinceEpoch();
+                     readyWhenHidden = Quick(game, QStringLiteral("document.readyState"));
+                     QVERIFY(RunUntil(
+                         [&] {
+                             return Quick(game, QStringLiteral("document.readyState")) ==
+                                    QStringLiteral("complete");
+                         },
+                         12000));
+                     framePainted = Evaluate(game, QStringLiteral("window.framePainted || 0"));
+                     topPaints = Evaluate(
+                         game, QStringLiteral("performance.getEntriesByType('paint').length"));
+                     cameBack = RunUntil([&] { return mark->isVisible(); }, 2500);
+                     shot = Game()->grab().toImage();
+                     Launcher()->GraphicButton5Click();
+                 }),
+                 0);
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        QDir().mkpath(QStringLiteral(VARNEL_SHOTS_DIR));
+        shot.save(QStringLiteral(VARNEL_SHOTS_DIR "/loading-mark-%1.png").arg(name));
+        QVERIFY(!cameBack);
+        if (framed) {
+            // The kind of page it is meant to be: its top document never paints.
+            QCOMPARE(topPaints.toInt(), 0);
+            QVERIFY(framePainted.toLongLong() > started);
+            QVERIFY2(hidden - framePainted.toLongLong() < 1000,
+                     qPrintable(QStringLiteral("hidden %1 ms after the frame's first paint")
+                                    .arg(hidden - framePainted.toLongLong())));
+            QVERIFY2(readyWhenHidden != QStringLiteral("complete"), qPrintable(readyWhenHidden));
+        }
     }
 
     // The game opens a payment window whose page raises alert after alert.

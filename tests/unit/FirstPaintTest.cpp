@@ -9,7 +9,8 @@ using browser::FirstPaint;
 
 // Whether the page has drawn after each of the engine's events, which are: "S <address>" a load
 // started, "C <address>" its document was created, "P" the document painted, "E+" / "E-" the
-// load succeeded / failed or stopped, "A" abandoned (the renderer ended, a notice stands there).
+// load succeeded / failed or stopped, "Q" a frame of the page painted, "T" the settle time after
+// the load's end passed, "A" abandoned (the renderer ended, a notice stands there).
 // The handler is told exactly at the changes.
 TEST(FirstPaint, APageCountsAsDrawnFromItsOwnFirstPaint) {
     const struct {
@@ -35,6 +36,21 @@ TEST(FirstPaint, APageCountsAsDrawnFromItsOwnFirstPaint) {
         {"reloaded after it had painted",
          {"S http://g/", "C http://g/", "P", "S http://g/", "C http://g/", "E+", "P"},
          "wwdwwwd"},
+        {"one full-size frame, its top document never painting",
+         {"S http://g/", "C http://g/", "Q", "E+", "T"},
+         "wwddd"},
+        {"a frame painted after the load ended", {"S http://g/", "C http://g/", "E+", "Q"}, "wwwd"},
+        {"a frame of the document going, before the new one exists",
+         {"S http://g/", "Q", "C http://g/", "E+", "P"},
+         "wwwwd"},
+        {"an empty body, settled after its load", {"S http://g/", "C http://g/", "E+", "T"}, "wwwd"},
+        {"settle time only once the load ended", {"S http://g/", "C http://g/", "T", "P"}, "wwwd"},
+        {"a newer load is not settled by the one before",
+         {"S http://g/", "C http://g/", "E+", "S http://g/", "T", "C http://g/", "T", "E+", "T"},
+         "wwwwwwwwd"},
+        {"a paint after it settled changes nothing",
+         {"S http://g/", "C http://g/", "E+", "T", "P", "Q"},
+         "wwwddd"},
     };
     for (const auto& c : cases) {
         QString told;
@@ -55,6 +71,10 @@ TEST(FirstPaint, APageCountsAsDrawnFromItsOwnFirstPaint) {
                 paint.Painted();
             else if (e.startsWith(QLatin1Char('E')))
                 paint.LoadEnded(e == QLatin1String("E+"));
+            else if (e == QLatin1String("Q"))
+                paint.FramePainted();
+            else if (e == QLatin1String("T"))
+                paint.Settled();
             else if (e == QLatin1String("A"))
                 paint.Abandoned();
             seen += paint.Drawn() ? QLatin1Char('d') : QLatin1Char('w');
