@@ -26,9 +26,11 @@ public:
     static constexpr std::chrono::milliseconds AfterDialogTime{2000};
     // A renderer that dies again within this long of its last death is in a crash loop.
     static constexpr std::chrono::seconds CrashLoopTime{20};
-    // The pauses between attempts to load a page that failed: the first, and the longest.
+    // The pauses between attempts to load a page that failed: the first, and the longest, which
+    // a site back after however long an outage waits at most before it is shown (an attempt
+    // costs one connection).
     static constexpr std::chrono::seconds FirstRetryPause{2};
-    static constexpr std::chrono::seconds LongestRetryPause{60};
+    static constexpr std::chrono::seconds LongestRetryPause{10};
 
     // The hang watch's clock. The player asked something of the page at `now`; a question
     // already waiting keeps its time (the renderer has not answered since then).

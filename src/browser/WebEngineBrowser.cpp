@@ -783,7 +783,22 @@ void WebEngineBrowser::OnLoadFailed(const QWebEngineLoadingInfo& info) {
     qCDebug(pageLog) << "site down:" << info.errorCode() << info.errorString();
     m_failedText = address;
     ShowNotice(QStringLiteral("无法连接到游戏服务器，稍后将自动重试。"));
-    m_retry.start(std::chrono::duration_cast<std::chrono::milliseconds>(m_health.LoadFailed()));
+    const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(m_health.LoadFailed());
+    if (isVisible()) // else once it shows
+        m_retry.start(pause);
+}
+
+// A page that nobody sees is not tried again: a hidden window asks nothing of a site that is
+// down, and shows the page as soon as it is seen again and the site is back.
+void WebEngineBrowser::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_retry.stop();
+}
+
+void WebEngineBrowser::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_failedText.isEmpty() && !m_retry.isActive())
+        m_retry.start(0);
 }
 
 } // namespace browser

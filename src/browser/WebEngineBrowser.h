@@ -100,6 +100,10 @@ public:
 
     QWebEngineView* View();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     BrowserPage* Page();
     // Shows the page in the browser's view, made where there is none.

@@ -338,6 +338,36 @@ private slots:
         QCOMPARE(said, QStringLiteral("无法连接到游戏服务器，稍后将自动重试。"));
     }
 
+    // A game whose server is down while its window is hidden to the tray: nothing is asked of
+    // the server while nobody sees the page, and the page shows as soon as the window is back.
+    void aSiteThatIsDownIsNotAskedWhileItsWindowIsHidden() {
+        QTcpServer free; // a port that nothing listens on yet
+        QVERIFY(free.listen(QHostAddress::LocalHost));
+        const quint16 port = free.serverPort();
+        free.close();
+        DemoServer late(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
+        QCOMPARE(Run([&] {
+                     QVERIFY(StartPageShown());
+                     Evaluate(Launcher()->WebBrowser1(),
+                              QStringLiteral("location.href = "
+                                             "'client://loadgame|http://127.0.0.1:%1/game/demo.html'")
+                                  .arg(port));
+                     QVERIFY(Waited([&] { return StoppedNotice() && StoppedNotice()->isVisible(); }));
+                     Game()->HideToTray();
+                     QVERIFY(Game()->isHidden());
+                     QVERIFY(late.Listen(port));
+                     RunFor(12000); // longer than any pause between attempts
+                     QCOMPARE(late.Requests(), QStringList());
+                     Game()->RestoreFromTray();
+                     QVERIFY(Answers(Game()->WebBrowser1(),
+                                     QStringLiteral("location.pathname + ' ' + document.readyState"),
+                                     QStringLiteral("/game/demo.html complete")));
+                     QVERIFY(StoppedNotice()->isHidden());
+                     Launcher()->GraphicButton5Click();
+                 }),
+                 0);
+    }
+
     // A game page whose server takes 4 s to answer: the game window says that the game is on its
     // way instead of showing a white page, and stops saying so when the page has first painted.
     void aSlowGamePageSaysItIsLoading() {

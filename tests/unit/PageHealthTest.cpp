@@ -104,7 +104,7 @@ TEST(PageHealth, TheRendererHasItsTimeToAnswerWithoutTheDialogs) {
 TEST(PageHealth, ASiteThatIsDownIsTriedAgainLessAndLessOften) {
     using namespace std::chrono;
     PageHealth health;
-    const seconds expected[] = {2s, 4s, 8s, 16s, 32s, 60s, 60s, 60s, 60s, 60s, 60s, 60s, 60s};
+    const seconds expected[] = {2s, 4s, 8s, 10s, 10s, 10s, 10s, 10s, 10s, 10s, 10s, 10s, 10s};
     for (const seconds pause : expected)
         EXPECT_EQ(duration_cast<seconds>(health.LoadFailed()), pause);
     health.LoadSucceeded();
