@@ -38,10 +38,10 @@ void AnswerPermissions(QWebEnginePage* page,
             decide(FeatureOf(feature), origin,
                    [page = QPointer<QWebEnginePage>(page), origin, feature](bool granted) {
                        if (page)
-                           page->setFeaturePermission(
-                               origin, feature,
-                               granted ? QWebEnginePage::PermissionGrantedByUser
-                                       : QWebEnginePage::PermissionDeniedByUser);
+                           page->setFeaturePermission(origin, feature,
+                                                      granted
+                                                          ? QWebEnginePage::PermissionGrantedByUser
+                                                          : QWebEnginePage::PermissionDeniedByUser);
                    });
         });
 }

@@ -48,8 +48,8 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
     setStyleSheet(QStringLiteral("#PageDialog { background: #f4f4f4; border: 1px solid #888; }"
                                  "#PageDialog QLabel { color: #202020; }"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = PlainLabel(kind == Kind::Leave        ? QStringLiteral("要离开此网站吗？")
-                             : kind == Kind::Downloads  ? site + QStringLiteral(" 想下载多个文件")
+    auto* title = PlainLabel(kind == Kind::Leave       ? QStringLiteral("要离开此网站吗？")
+                             : kind == Kind::Downloads ? site + QStringLiteral(" 想下载多个文件")
                              : kind == Kind::Permission ? message
                                                         : site + QStringLiteral(" 显示"),
                              this);
@@ -62,14 +62,13 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
     text->setFrameShape(QFrame::NoFrame);
     text->setWidgetResizable(true);
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    text->setWidget(PlainLabel(kind == Kind::Leave ? QStringLiteral("系统可能不会保存您所做的更改。")
-                               : kind == Kind::Downloads
-                                   ? QStringLiteral("此页面想下载多个文件。要允许吗？")
-                               : kind == Kind::Permission
-                                   ? QStringLiteral("要允许吗？你的选择会被记住，"
-                                                    "清除浏览器缓存即可撤销。")
-                                   : message,
-                               text));
+    text->setWidget(
+        PlainLabel(kind == Kind::Leave ? QStringLiteral("系统可能不会保存您所做的更改。")
+                   : kind == Kind::Downloads ? QStringLiteral("此页面想下载多个文件。要允许吗？")
+                   : kind == Kind::Permission ? QStringLiteral("要允许吗？你的选择会被记住，"
+                                                               "清除浏览器缓存即可撤销。")
+                                              : message,
+                   text));
     text->widget()->setAutoFillBackground(false);
     text->viewport()->setAutoFillBackground(false);
     m_textArea = text;
@@ -90,11 +89,10 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
                                                              : QStringLiteral("确定"),
                                          QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    QPushButton* no = kind == Kind::Alert
-                          ? nullptr
-                          : buttons->addButton(asksToAllow ? QStringLiteral("禁止")
-                                                           : QStringLiteral("取消"),
-                                               QDialogButtonBox::RejectRole);
+    QPushButton* no = kind == Kind::Alert ? nullptr
+                                          : buttons->addButton(asksToAllow ? QStringLiteral("禁止")
+                                                                           : QStringLiteral("取消"),
+                                                               QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::clicked, this, [this] { m_chosen = true; });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

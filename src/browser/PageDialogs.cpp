@@ -16,7 +16,8 @@ namespace {
 // mouse or touch presses, which a browser counts as the user's activation of the page.
 class GestureWatch : public QObject {
 public:
-    GestureWatch(QWidget* view, PageHealth& health) : QObject(view), m_view(view), m_health(health) {
+    GestureWatch(QWidget* view, PageHealth& health)
+        : QObject(view), m_view(view), m_health(health) {
         qApp->installEventFilter(this);
     }
 
@@ -176,32 +177,31 @@ void AnswerSiteRequests(QWebEnginePage* page, PageDialogs* dialogs,
                         std::function<bool(const QUrl& origin)> ownSite,
                         std::function<bool()> pointerLock) {
     const QString file = PermissionsFileOf(page->profile());
-    AnswerPermissions(page, [dialogs, file, ownSite = std::move(ownSite),
-                             pointerLock = std::move(pointerLock)](
-                                PageFeature feature, const QUrl& origin,
-                                PermissionAnswerer answer) {
-        const QString site = ChannelSites::OriginOf(origin);
-        const QStringList keys = RememberedKeys(feature);
-        const bool own = !site.isEmpty() && ownSite(origin);
-        const std::optional<bool> remembered =
-            own && !file.isEmpty() ? SitePermissions(file).Answer(site, keys) : std::nullopt;
-        switch (DecidePermission(feature, own, remembered, pointerLock())) {
-        case PermissionAnswer::Grant:
-            answer(true);
-            return;
-        case PermissionAnswer::Deny:
-            answer(false);
-            return;
-        case PermissionAnswer::Ask:
-            break;
-        }
-        dialogs->AskPermission(feature, origin,
-                               [file, site, keys, answer](bool granted, bool chosen) {
-                                   if (chosen && !file.isEmpty())
-                                       SitePermissions(file).Remember(site, keys, granted);
-                                   answer(granted);
-                               });
-    });
+    AnswerPermissions(
+        page, [dialogs, file, ownSite = std::move(ownSite), pointerLock = std::move(pointerLock)](
+                  PageFeature feature, const QUrl& origin, PermissionAnswerer answer) {
+            const QString site = ChannelSites::OriginOf(origin);
+            const QStringList keys = RememberedKeys(feature);
+            const bool own = !site.isEmpty() && ownSite(origin);
+            const std::optional<bool> remembered =
+                own && !file.isEmpty() ? SitePermissions(file).Answer(site, keys) : std::nullopt;
+            switch (DecidePermission(feature, own, remembered, pointerLock())) {
+            case PermissionAnswer::Grant:
+                answer(true);
+                return;
+            case PermissionAnswer::Deny:
+                answer(false);
+                return;
+            case PermissionAnswer::Ask:
+                break;
+            }
+            dialogs->AskPermission(feature, origin,
+                                   [file, site, keys, answer](bool granted, bool chosen) {
+                                       if (chosen && !file.isEmpty())
+                                           SitePermissions(file).Remember(site, keys, granted);
+                                       answer(granted);
+                                   });
+        });
 }
 
 void DialogPage::javaScriptAlert(const QUrl& origin, const QString& message) {

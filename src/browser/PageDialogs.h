@@ -39,9 +39,9 @@ public:
     // take the answer the player chose.
     using PermissionAnswered = std::function<void(bool granted, bool chosen)>;
     void AskPermission(PageFeature feature, const QUrl& origin, PermissionAnswered answered);
-    // Declines the dialog that is up, and the site's questions, as the page goes; the dialogs it raises until another
-    // document is there are answered at once (no dialog would be seen, and none would be
-    // answered: the program may be ending).
+    // Declines the dialog that is up, and the site's questions, as the page goes; the dialogs it
+    // raises until another document is there are answered at once (no dialog would be seen, and
+    // none would be answered: the program may be ending).
     void End();
     bool Shown() const { return m_dialog != nullptr; }
     // Called as a dialog comes up.
@@ -63,8 +63,8 @@ private:
     QPointer<QObject> m_gestures; // goes with the view, or with this
     QWidget* m_view;
     PageHealth& m_health;
-    PageDialog* m_dialog = nullptr; // the one up now
-    QPointer<PageDialog> m_question; // the site's request being asked
+    PageDialog* m_dialog = nullptr;   // the one up now
+    QPointer<PageDialog> m_question;  // the site's request being asked
     std::deque<Question> m_questions; // and those waiting for it
     bool m_leaving = false;
     bool m_ended = false;

@@ -30,8 +30,9 @@ QPoint PopupPlace::For(const QRect& wanted, const QList<QPoint>& taken, const QR
     // where it started.
     for (qsizetype tries = 0; tries <= 2 * taken.size() && !free(); ++tries) {
         const QRect next = place.translated(Step, Step);
-        place = Inside(next, workArea) == next ? next
-                                               : Inside(QRect(workArea.topLeft(), place.size()), workArea);
+        place = Inside(next, workArea) == next
+                    ? next
+                    : Inside(QRect(workArea.topLeft(), place.size()), workArea);
     }
     return place.topLeft();
 }

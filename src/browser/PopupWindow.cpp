@@ -115,7 +115,8 @@ PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpene
         // manager has framed it is off by its frame, which the manager may count another way.
         QList<QPoint> taken;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* other = qobject_cast<PopupWindow*>(w); other && other != this && w->isVisible())
+            if (auto* other = qobject_cast<PopupWindow*>(w);
+                other && other != this && w->isVisible())
                 taken.append(other->m_placed);
         m_placed = PopupPlace::For(QRect(over.center() - rect().center(), size()), taken, work);
         move(m_placed);

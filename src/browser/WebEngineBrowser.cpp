@@ -150,7 +150,8 @@ QStringList EngineArguments(const QStringList& arguments) {
     const auto marker = std::find_if(arguments.begin(), arguments.end(), [](const QString& a) {
         return a.compare(QLatin1String("--webEngineArgs"), Qt::CaseInsensitive) == 0;
     });
-    return marker == arguments.end() ? QStringList() : QStringList(std::next(marker), arguments.end());
+    return marker == arguments.end() ? QStringList()
+                                     : QStringList(std::next(marker), arguments.end());
 }
 
 } // namespace
@@ -218,17 +219,16 @@ QString EngineFlagsFor(const QString& engineFlags, const QStringList& arguments,
     const auto add = [&chosen](const QString& flag) {
         if (!chosen.isEmpty())
             chosen += QLatin1Char(' ');
-        chosen += flag.contains(QLatin1Char(' ')) ? QLatin1Char('"') + flag + QLatin1Char('"')
-                                                  : flag;
+        chosen +=
+            flag.contains(QLatin1Char(' ')) ? QLatin1Char('"') + flag + QLatin1Char('"') : flag;
     };
     const QStringList fromArguments = EngineArguments(arguments);
     for (const QString& flag : fromArguments)
         add(flag);
     const bool isSoftware = std::any_of(std::begin(software), std::end(software),
                                         [&](QLatin1String s) { return renderer.contains(s); });
-    const bool ignoring =
-        fromArguments.contains(ignore) ||
-        engineFlags.simplified().split(QLatin1Char(' ')).contains(ignore);
+    const bool ignoring = fromArguments.contains(ignore) ||
+                          engineFlags.simplified().split(QLatin1Char(' ')).contains(ignore);
     if (isSoftware && !ignoring)
         add(ignore);
     return chosen;
@@ -254,7 +254,8 @@ void ChooseEngineFlags() {
     // Without the GPU there is no WebGL whatever the flags, and no OpenGL to ask about.
     const bool gpu = !EngineGpuDisabled(flags, arguments) &&
                      QQuickWindow::graphicsApi() != QSGRendererInterface::Software;
-    const QString chosenFlags = EngineFlagsFor(flags, arguments, gpu ? OpenGlRenderer() : QString());
+    const QString chosenFlags =
+        EngineFlagsFor(flags, arguments, gpu ? OpenGlRenderer() : QString());
     if (chosenFlags != flags)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chosenFlags.toLocal8Bit());
 }
@@ -707,7 +708,7 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
 
 void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     const QString address = AddressText(info.url());
-    qCDebug(pageLog) << "load" << info.status() << info.url();
+    qCDebug(pageLog) << "load" << info.status() << info.url() << info.isErrorPage();
     m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         m_hangWatch->Answered(); // a document loaded whole: its renderer is alive
@@ -760,10 +761,10 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
         Start(m_queued);
 }
 
-// A page of the client's own sites that its server did not give (refused, not found, timed out,
-// an HTTP error): the player is told so in the program's words instead of the engine's, and it
-// is tried again after a pause that grows while the site stays down, so that a client started
-// before the network is up shows the page once it is.
+// A page of the client's own sites that its server did not give (refused, timed out, an HTTP
+// error with no page of the server's): the player is told so in the program's words instead of the
+// engine's, and it is tried again after a pause that grows while the site stays down, so that a
+// client started before the network is up shows the page once it is.
 bool WebEngineBrowser::LoadFailedPage() {
     if (m_failedText.isEmpty())
         return false;
@@ -774,9 +775,12 @@ bool WebEngineBrowser::LoadFailedPage() {
 void WebEngineBrowser::OnLoadFailed(const QWebEngineLoadingInfo& info) {
     using Domain = QWebEngineLoadingInfo::ErrorDomain;
     const Domain domain = info.errorDomain();
+    // A server that answers an HTTP error with a page of its own (its maintenance notice) has
+    // said what it means, and its page is shown; one that gives nothing gets the engine's error
+    // page, and the program's notice instead.
     const bool siteDown = domain == Domain::ConnectionErrorDomain ||
                           domain == Domain::DnsErrorDomain || domain == Domain::HttpErrorDomain ||
-                          domain == Domain::HttpStatusCodeDomain;
+                          (domain == Domain::HttpStatusCodeDomain && info.isErrorPage());
     const QString address = AddressText(info.url());
     if (!siteDown || address.isEmpty() || !m_sites || !m_sites->Admits(info.url()))
         return;

@@ -173,7 +173,7 @@ private:
     // A page of the client's own sites that could not be loaded, and when it is tried again.
     QString m_failedText;
     QTimer m_retry;
-    QTimer m_returnMemory; // gives what the process freed back to the system
+    QTimer m_returnMemory;                  // gives what the process freed back to the system
     std::unique_ptr<PageDialogs> m_dialogs; // with the page
 };
 

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -43,9 +43,8 @@ bool ReadsLightOnDark(QWidget* notice, QWidget* text) {
 // The part of the screen under `widget` that is white, as the player sees it.
 double WhitePart(QWidget* widget) {
     const QRect area(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-    const QImage seen = widget->screen()
-                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                            .toImage();
+    const QImage seen =
+        widget->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     if (seen.isNull())
         return 1;
     qint64 white = 0;
@@ -220,7 +219,8 @@ private slots:
             browser::WebBrowser* game = Game()->WebBrowser1();
             OnDialog([&](QDialog* first) {
                 // Never under the word that the page is on its way, though it has drawn nothing.
-                firstCovered = !Game()->findChild<QWidget*>(QStringLiteral("LoadingMark"))->isHidden();
+                firstCovered =
+                    !Game()->findChild<QWidget*>(QStringLiteral("LoadingMark"))->isHidden();
                 for (auto* label : first->findChildren<QLabel*>())
                     firstTexts << label->text();
                 offeredFirst = first->findChild<QCheckBox*>(QStringLiteral("StopDialogs"));
@@ -346,23 +346,67 @@ private slots:
         const quint16 port = free.serverPort();
         free.close();
         DemoServer late(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
+        QCOMPARE(
+            Run([&] {
+                QVERIFY(StartPageShown());
+                Evaluate(Launcher()->WebBrowser1(),
+                         QStringLiteral("location.href = "
+                                        "'client://loadgame|http://127.0.0.1:%1/game/demo.html'")
+                             .arg(port));
+                QVERIFY(Waited([&] { return StoppedNotice() && StoppedNotice()->isVisible(); }));
+                Game()->HideToTray();
+                QVERIFY(Game()->isHidden());
+                QVERIFY(late.Listen(port));
+                RunFor(12000); // longer than any pause between attempts
+                QCOMPARE(late.Requests(), QStringList());
+                Game()->RestoreFromTray();
+                QVERIFY(Answers(Game()->WebBrowser1(),
+                                QStringLiteral("location.pathname + ' ' + document.readyState"),
+                                QStringLiteral("/game/demo.html complete")));
+                QVERIFY(StoppedNotice()->isHidden());
+                Launcher()->GraphicButton5Click();
+            }),
+            0);
+    }
+
+    // A game server that answers with an error and a page of its own (its maintenance notice) is
+    // shown as it sent it; one that answers an error with nothing gets the program's notice.
+    void aServersOwnErrorPageIsShownAsSent_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("ownPage");
+        QTest::newRow("503 with its page")
+            << QStringLiteral("/game/maintenance.html?status=503") << true;
+        QTest::newRow("404 with its page")
+            << QStringLiteral("/game/maintenance.html?status=404") << true;
+        QTest::newRow("503 with nothing")
+            << QStringLiteral("/game/maintenance.html?status=503&empty") << false;
+    }
+    void aServersOwnErrorPageIsShownAsSent() {
+        QFETCH(QString, path);
+        QFETCH(bool, ownPage);
         QCOMPARE(Run([&] {
                      QVERIFY(StartPageShown());
                      Evaluate(Launcher()->WebBrowser1(),
-                              QStringLiteral("location.href = "
-                                             "'client://loadgame|http://127.0.0.1:%1/game/demo.html'")
-                                  .arg(port));
-                     QVERIFY(Waited([&] { return StoppedNotice() && StoppedNotice()->isVisible(); }));
-                     Game()->HideToTray();
-                     QVERIFY(Game()->isHidden());
-                     QVERIFY(late.Listen(port));
-                     RunFor(12000); // longer than any pause between attempts
-                     QCOMPARE(late.Requests(), QStringList());
-                     Game()->RestoreFromTray();
-                     QVERIFY(Answers(Game()->WebBrowser1(),
-                                     QStringLiteral("location.pathname + ' ' + document.readyState"),
-                                     QStringLiteral("/game/demo.html complete")));
-                     QVERIFY(StoppedNotice()->isHidden());
+                              QStringLiteral("location.href = 'client://loadgame|' + "
+                                             "location.origin + '%1'")
+                                  .arg(path));
+                     browser::WebBrowser* game = Game()->WebBrowser1();
+                     const auto noticeUp = [&] {
+                         return StoppedNotice() && StoppedNotice()->isVisible();
+                     };
+                     if (ownPage) {
+                         QVERIFY(Answers(game,
+                                         QStringLiteral("document.readyState + ' ' + "
+                                                        "document.getElementById('notice')."
+                                                        "textContent"),
+                                         QStringLiteral("complete 服务器维护中")));
+                         RunFor(3000); // the notice would be up by now
+                         QVERIFY(!noticeUp());
+                         QCOMPARE(Game()->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                                  QStringLiteral("服务器维护中"));
+                     } else {
+                         QVERIFY(Waited(noticeUp));
+                     }
                      Launcher()->GraphicButton5Click();
                  }),
                  0);
@@ -407,10 +451,9 @@ private slots:
         QTest::newRow("frame of the same site")
             << QStringLiteral("/game/portal.html?frame=") + QUrl::toPercentEncoding(inside) << true
             << true;
-        QTest::newRow("frame of another site")
-            << QStringLiteral("/game/portal.html?frame=") +
-                   QUrl::toPercentEncoding(otherSite.toString())
-            << true << true;
+        QTest::newRow("frame of another site") << QStringLiteral("/game/portal.html?frame=") +
+                                                      QUrl::toPercentEncoding(otherSite.toString())
+                                               << true << true;
         QTest::newRow("empty body") << QStringLiteral("/game/empty.html") << false << true;
         QTest::newRow("text") << QStringLiteral("/game/notes.txt") << false << false;
         QTest::newRow("picture") << QStringLiteral("/game/emblem.png") << false << false;
@@ -424,41 +467,41 @@ private slots:
         QString readyWhenHidden;
         bool cameBack = false;
         QImage shot;
-        QCOMPARE(Run([&] {
-                     QVERIFY(StartPageShown());
-                     auto* mark = Game()->findChild<QWidget*>(QStringLiteral("LoadingMark"));
-                     QVERIFY(mark);
-                     browser::WebBrowser* game = Game()->WebBrowser1();
-                     started = QDateTime::currentMSecsSinceEpoch();
-                     Evaluate(Launcher()->WebBrowser1(),
-                              QStringLiteral("location.href = 'client://loadgame|' + "
-                                             "location.origin + '%1'")
-                                  .arg(path));
-                     if (slow)
-                         QVERIFY(RunUntil([&] { return mark->isVisible(); }, 3000));
-                     QVERIFY(RunUntil(
-                         [&] {
-                             return mark->isHidden() &&
-                                    Game()->WebBrowser1()->LocationURL().ends_with(
-                                        path.toStdU16String());
-                         },
-                         12000));
-                     hidden = QDateTime::currentMSecsSinceEpoch();
-                     readyWhenHidden = Quick(game, QStringLiteral("document.readyState"));
-                     QVERIFY(RunUntil(
-                         [&] {
-                             return Quick(game, QStringLiteral("document.readyState")) ==
-                                    QStringLiteral("complete");
-                         },
-                         12000));
-                     framePainted = Evaluate(game, QStringLiteral("window.framePainted || 0"));
-                     topPaints = Evaluate(
-                         game, QStringLiteral("performance.getEntriesByType('paint').length"));
-                     cameBack = RunUntil([&] { return mark->isVisible(); }, 2500);
-                     shot = Game()->grab().toImage();
-                     Launcher()->GraphicButton5Click();
-                 }),
-                 0);
+        QCOMPARE(
+            Run([&] {
+                QVERIFY(StartPageShown());
+                auto* mark = Game()->findChild<QWidget*>(QStringLiteral("LoadingMark"));
+                QVERIFY(mark);
+                browser::WebBrowser* game = Game()->WebBrowser1();
+                started = QDateTime::currentMSecsSinceEpoch();
+                Evaluate(Launcher()->WebBrowser1(),
+                         QStringLiteral("location.href = 'client://loadgame|' + "
+                                        "location.origin + '%1'")
+                             .arg(path));
+                if (slow)
+                    QVERIFY(RunUntil([&] { return mark->isVisible(); }, 3000));
+                QVERIFY(RunUntil(
+                    [&] {
+                        return mark->isHidden() && Game()->WebBrowser1()->LocationURL().ends_with(
+                                                       path.toStdU16String());
+                    },
+                    12000));
+                hidden = QDateTime::currentMSecsSinceEpoch();
+                readyWhenHidden = Quick(game, QStringLiteral("document.readyState"));
+                QVERIFY(RunUntil(
+                    [&] {
+                        return Quick(game, QStringLiteral("document.readyState")) ==
+                               QStringLiteral("complete");
+                    },
+                    12000));
+                framePainted = Evaluate(game, QStringLiteral("window.framePainted || 0"));
+                topPaints =
+                    Evaluate(game, QStringLiteral("performance.getEntriesByType('paint').length"));
+                cameBack = RunUntil([&] { return mark->isVisible(); }, 2500);
+                shot = Game()->grab().toImage();
+                Launcher()->GraphicButton5Click();
+            }),
+            0);
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
         QDir().mkpath(QStringLiteral(VARNEL_SHOTS_DIR));
         shot.save(QStringLiteral(VARNEL_SHOTS_DIR "/loading-mark-%1.png").arg(name));

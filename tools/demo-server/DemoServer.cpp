@@ -78,6 +78,14 @@ void DemoServer::Answer(QTcpSocket* socket) {
         if (!file.endsWith(QLatin1String(".html")))
             caching = "max-age=600";
     }
+    // "?status=<code>" answers with that status, as a server in trouble does: with the page
+    // asked for as its own word to the players, or with nothing at all where "empty" is there too.
+    const QUrlQuery query(QUrl(QString::fromUtf8(requestLine.value(1))));
+    if (const int code = query.queryItemValue("status").toInt(); code >= 100 && code < 600) {
+        status = QByteArray::number(code) + " Status";
+        if (query.hasQueryItem("empty"))
+            body.clear();
+    }
     QByteArray reply = "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
                        "\r\nContent-Length: " + QByteArray::number(body.size()) +
                        "\r\nCache-Control: " + caching + "\r\nConnection: keep-alive\r\n\r\n";
@@ -86,7 +94,6 @@ void DemoServer::Answer(QTcpSocket* socket) {
     // "?delay=<ms>" holds the answer back, as a slow network would; "?slow=<ms>" sends the
     // headers and the first half of the body at once and the rest that much later, as a slow
     // download arrives.
-    const QUrlQuery query(QUrl(QString::fromUtf8(requestLine.value(1))));
     const int delay = std::max(query.queryItemValue("delay").toInt(), m_heldBack.value(path));
     const int slow = query.queryItemValue("slow").toInt();
     const qsizetype bodySent = method != "HEAD" ? body.size() : 0;

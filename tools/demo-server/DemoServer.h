@@ -10,7 +10,8 @@ class QTcpServer;
 class QTcpSocket;
 
 // Serves the bundled demo site from a folder, on loopback only: GET and HEAD of plain files.
-// "?delay=<milliseconds>" on any address holds its answer back that long.
+// "?delay=<milliseconds>" on any address holds its answer back that long; "?status=<code>"
+// answers with that status (and "&empty" with no body).
 class DemoServer : public QObject {
     Q_OBJECT
 public:
