@@ -1,9 +1,11 @@
 #include "PageDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,12 +102,44 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
     view->installEventFilter(this);
     // Files the player did not ask for are saved, and a site's request is allowed, only on
     // purpose: Enter there refuses.
-    if (m_text)
-        m_text->setFocus();
-    else if (asksToAllow)
-        no->setFocus();
-    else
-        ok->setFocus();
+    m_lastFocus = m_text ? static_cast<QWidget*>(m_text) : asksToAllow ? no : ok;
+    m_lastFocus->setFocus();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != this && isAncestorOf(now))
+            m_lastFocus = now;
+    });
+}
+
+void PageDialog::done(int result) {
+    const QWidget* focus = window()->focusWidget();
+    m_hadFocus = focus && (focus == this || isAncestorOf(focus));
+    QDialog::done(result);
+}
+
+void PageDialog::focusInEvent(QFocusEvent* event) {
+    // Given the focus itself (the page's stop of the keyboard while it is up), it hands it on.
+    QDialog::focusInEvent(event);
+    if (m_lastFocus && m_lastFocus->isVisibleTo(this))
+        m_lastFocus->setFocus(event->reason());
+}
+
+bool PageDialog::focusNextPrevChild(bool next) {
+    // Round its own controls: the page beneath takes nothing while it waits for the player.
+    if (!isVisible())
+        return QDialog::focusNextPrevChild(next); // going: the focus leaves it
+    QList<QWidget*> stops;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            stops.append(w);
+    if (stops.isEmpty())
+        return false;
+    const qsizetype at = stops.indexOf(focusWidget());
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    m_lastFocus = stops[to];
+    return true;
 }
 
 void PageDialog::Present() {
@@ -128,6 +162,12 @@ bool PageDialog::Ask() {
     Present();
     QEventLoop wait;
     connect(this, &QDialog::finished, &wait, &QEventLoop::quit);
+    // The page beneath takes nothing while the engine waits for the answer: the keyboard that a
+    // click gave it comes back here.
+    connect(qApp, &QApplication::focusChanged, &wait, [this](QWidget*, QWidget* now) {
+        if (now && m_view->isAncestorOf(now) && now != this && !isAncestorOf(now))
+            setFocus(Qt::OtherFocusReason);
+    });
     if (!isHidden()) { // not already declined
         PageDialogsUp::Instance().Add(1);
         wait.exec();
@@ -174,6 +214,8 @@ void PageDialog::Place() {
     const int rest = layout()->sizeHint().height();
     const int text = std::max(fontMetrics().height(), std::min(needed, available - rest));
     m_textArea->setFixedHeight(text);
+    // A text that scrolls is a stop of the keyboard, which scrolls it; a short one is not.
+    m_textArea->setFocusPolicy(needed > text ? Qt::StrongFocus : Qt::NoFocus);
     setGeometry((m_view->width() - width) / 2, TopMargin, width, std::min(rest + text, available));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -28,9 +29,10 @@ private:
 
 // A dialog that a page asks for (an alert, a confirmation, a prompt, or the question before the
 // page is left), drawn over the page's own view and modal to nothing: the window around it, its
-// title bar and buttons, stays the player's while it is up. Enter accepts, Esc declines. The
-// page's text is shown as plain text, under the name of the site that asks, and scrolls where
-// it is taller than the view leaves room for.
+// title bar and buttons, stays the player's while it is up. Enter accepts, Esc declines; Tab and
+// Shift+Tab go round its own controls, and the keyboard's focus given to it goes to the control
+// that had it last. The page's text is shown as plain text, under the name of the site that
+// asks, and scrolls where it is taller than the view leaves room for.
 class PageDialog : public QDialog {
 public:
     // Downloads: the program's own question whether the page may download more than one file.
@@ -53,16 +55,23 @@ public:
     QString Text() const;
     // Whether the player chose to stop the page's further dialogs.
     bool StopFurther() const;
+    // Whether the keyboard's focus was on it when it was answered or declined.
+    bool HadFocus() const { return m_hadFocus; }
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void Present();
     void Place();
 
     QWidget* m_view;
+    QPointer<QWidget> m_lastFocus; // of its own controls
+    bool m_hadFocus = false;
     QScrollArea* m_textArea = nullptr; // the page's text
     QLineEdit* m_text = nullptr;
     QCheckBox* m_stop = nullptr;

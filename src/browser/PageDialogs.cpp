@@ -67,10 +67,8 @@ PageDialogs::~PageDialogs() {
 
 void PageDialogs::AskPermission(PageFeature feature, const QUrl& origin,
                                 PermissionAnswered answered) {
-    if (m_ended) {
-        answered(false, false);
-        return;
-    }
+    if (m_ended)
+        return; // its document is going
     m_questions.push_back({feature, origin, std::move(answered)});
     if (!m_question)
         AskNextQuestion();
@@ -87,14 +85,19 @@ void PageDialogs::AskNextQuestion() {
     m_question = dialog;
     if (m_onShow)
         m_onShow();
-    dialog->Offer([this, dialog, question = std::move(question)](bool granted) {
-        const bool chosen = dialog->Chosen();
-        m_question = nullptr;
-        question.answered(granted, chosen);
-        if (chosen)
-            AnswerWaiting(question, granted);
-        AskNextQuestion();
-    });
+    dialog->Offer(
+        [this, dialog, document = m_document, question = std::move(question)](bool granted) {
+            m_question = nullptr;
+            if (document == m_document) { // its document is still there
+                const bool chosen = dialog->Chosen();
+                question.answered(granted, chosen);
+                if (chosen)
+                    AnswerWaiting(question, granted);
+                AskNextQuestion();
+            }
+            FrontChanged(dialog->HadFocus());
+        });
+    FrontChanged(false);
 }
 
 void PageDialogs::AnswerWaiting(const Question& answered, bool granted) {
@@ -147,8 +150,10 @@ bool PageDialogs::Show(PageDialog::Kind kind, const QUrl& origin, const QString&
     m_dialog = &dialog;
     if (m_onShow)
         m_onShow();
+    FrontChanged(false);
     const bool accepted = dialog.Ask();
     m_dialog = nullptr;
+    FrontChanged(dialog.HadFocus());
     if (dialog.StopFurther())
         m_health.StopDialogs();
     if (accepted && result)
@@ -156,15 +161,24 @@ bool PageDialogs::Show(PageDialog::Kind kind, const QUrl& origin, const QString&
     return accepted;
 }
 
-void PageDialogs::End() {
-    m_ended = true;
-    std::deque<Question> waiting = std::exchange(m_questions, {});
-    for (const Question& question : waiting)
-        question.answered(false, false);
+void PageDialogs::DocumentChanged() {
+    ++m_document;
+    m_questions.clear();
     if (m_question)
         m_question->reject();
+}
+
+void PageDialogs::End() {
+    m_ended = true;
+    DocumentChanged();
     if (m_dialog)
         m_dialog->reject();
+}
+
+QWidget* PageDialogs::Front() const {
+    if (m_dialog)
+        return m_dialog;
+    return m_question.data();
 }
 
 QString PermissionsFileOf(const QWebEngineProfile* profile) {

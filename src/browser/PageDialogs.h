@@ -35,17 +35,28 @@ public:
     bool AllowDownload(const QUrl& origin);
     // Asks the player whether the site of `origin` may use `feature`, one question at a time,
     // while the page goes on; `answered` gets the answer and whether the player chose it (a
-    // button, not Esc, and not the page going). Questions waiting for the same site and feature
-    // take the answer the player chose.
+    // button, not Esc). Questions waiting for the same site and feature take the answer the
+    // player chose. A question belongs to the document that asked it: once that has gone,
+    // `answered` is never called (the engine's request goes with its document, and no answer
+    // of the player's reaches another).
     using PermissionAnswered = std::function<void(bool granted, bool chosen)>;
     void AskPermission(PageFeature feature, const QUrl& origin, PermissionAnswered answered);
-    // Declines the dialog that is up, and the site's questions, as the page goes; the dialogs it
-    // raises until another document is there are answered at once (no dialog would be seen, and
-    // none would be answered: the program may be ending).
+    // Another top-level document is there: the questions of the one before end unanswered.
+    void DocumentChanged();
+    // Declines the dialog that is up and ends the site's questions, as the page goes; the
+    // dialogs it raises until another document is there are answered at once (no dialog would
+    // be seen, and none would be answered: the program may be ending).
     void End();
     bool Shown() const { return m_dialog != nullptr; }
+    // The dialog or question that takes the keyboard now: the dialog that waits, else the
+    // site's question; none without either.
+    QWidget* Front() const;
     // Called as a dialog comes up.
     void SetOnShow(std::function<void()> onShow) { m_onShow = std::move(onShow); }
+    // Called when Front() changes; `hadFocus`: the keyboard's focus was in the one that went.
+    void SetOnFrontChanged(std::function<void(bool hadFocus)> onChanged) {
+        m_onFrontChanged = std::move(onChanged);
+    }
 
 private:
     struct Question {
@@ -66,9 +77,16 @@ private:
     PageDialog* m_dialog = nullptr;   // the one up now
     QPointer<PageDialog> m_question;  // the site's request being asked
     std::deque<Question> m_questions; // and those waiting for it
+    void FrontChanged(bool hadFocus) {
+        if (m_onFrontChanged)
+            m_onFrontChanged(hadFocus);
+    }
+
     bool m_leaving = false;
     bool m_ended = false;
+    quint64 m_document = 0; // counts the documents whose questions have ended
     std::function<void()> m_onShow;
+    std::function<void(bool)> m_onFrontChanged;
 };
 
 // A page whose alerts, confirmations, prompts and questions before it is left are shown by

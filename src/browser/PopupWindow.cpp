@@ -125,7 +125,12 @@ PopupWindow::PopupWindow(QWebEngineProfile* profile, QWidget* owner, WindowOpene
     const auto showSite = [this] { setWindowTitle(SiteTitle(m_page->url(), m_page->title())); };
     connect(m_page, &QWebEnginePage::titleChanged, this, showSite);
     connect(m_page, &QWebEnginePage::urlChanged, this, showSite);
-    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_health.PageLoaded(); });
+    // Another document: its dialogs count afresh, the questions of the one before end.
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+        m_health.PageLoaded();
+        m_dialogs->DocumentChanged();
+        m_dialogs->SetLeaving(false);
+    });
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
     // The size the page asked for, within the screen, over its opener.
     connect(m_page, &QWebEnginePage::geometryChangeRequested, this,
@@ -143,6 +148,10 @@ bool PopupWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
         raise();
     return QWidget::event(event);
+}
+
+void PopupWindow::EndDialogs() {
+    m_dialogs->End();
 }
 
 void PopupWindow::closeEvent(QCloseEvent* event) {

@@ -42,6 +42,9 @@ public:
     ~PopupWindow() override;
 
     QWebEnginePage* Page() const { return m_page; }
+    // Declines the dialog of its page that is up and answers its further ones at once, until
+    // its page loads another document; its questions end.
+    void EndDialogs();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -353,6 +353,7 @@ BrowserPage* WebEngineBrowser::Page() {
     // The dialogs are over the browser, whose view may be made anew.
     m_dialogs = std::make_unique<PageDialogs>(this, m_health);
     m_dialogs->SetOnShow([this] { m_firstPaint.Abandoned(); }); // seen, never covered
+    m_dialogs->SetOnFrontChanged([this](bool hadFocus) { KeyboardToFront(hadFocus); });
     const auto ownSite = [sites = m_sites](const QUrl& url) { return sites && sites->Admits(url); };
     m_page = new BrowserPage(
         profile, this, [this](QChar kind, const QString& url) { OnPageReport(kind, url); },
@@ -399,7 +400,19 @@ void WebEngineBrowser::ShowPageInView() {
     layout()->addWidget(m_view);
     m_view->lower(); // under a notice or a dialog of the page
     m_view->setPage(m_page);
-    setFocusProxy(m_view);
+    KeyboardToFront(false);
+}
+
+// The keyboard's stop in the browser is the dialog or question that waits over the page, else
+// the page; where the focus was in one that went, it goes on to the next.
+void WebEngineBrowser::KeyboardToFront(bool hadFocus) {
+    QWidget* front = m_dialogs ? m_dialogs->Front() : nullptr;
+    QWidget* stop = front ? front : m_view;
+    setFocusProxy(stop);
+    const QWidget* focus = window()->focusWidget();
+    const bool inside = focus && (focus == this || isAncestorOf(focus));
+    if (stop && (hadFocus || (front && inside)))
+        stop->setFocus(Qt::OtherFocusReason);
 }
 
 // The view and its page go first, while the browser is whole: the page answers the scripts
@@ -487,6 +500,10 @@ void WebEngineBrowser::Refresh() {
     HideNotice();
     m_dialogs->End();
     m_dialogs->SetLeaving(false); // a page reloaded by the player may ask to stay
+    // A dialog of one of its windows would hold the whole engine, the reload too, until it is
+    // answered.
+    for (PopupWindow* popup : findChildren<PopupWindow*>(Qt::FindDirectChildrenOnly))
+        popup->EndDialogs();
     ReloadPage();
     m_hangWatch->Watch([this] { ReloadPage(); });
 }
@@ -689,6 +706,7 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
         m_firstPaint.FramePainted();
     } else if (kind == QLatin1Char('C')) {
         m_firstPaint.Committed(url);
+        m_dialogs->DocumentChanged(); // the document before is gone, and its questions with it
         // Every document the top level commits is a navigation, several in one load when a page
         // moves on while it loads. A "client:" address was raised as it started; the engine's own
         // error pages are not the address that failed, which the load's end gives.

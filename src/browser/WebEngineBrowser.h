@@ -133,6 +133,7 @@ private:
     bool LoadFailedPage();
     // Declines the dialog that is up, as the page goes.
     void EndDialog();
+    void KeyboardToFront(bool hadFocus);
 
     WindowOpener m_openWindow;
     std::shared_ptr<ChannelSites> m_sites;
