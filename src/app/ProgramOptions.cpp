@@ -24,6 +24,7 @@ StartupOptions ProgramOptions(launcher::Endpoints endpoints) {
     // The engine's own cache stands for the system's URL cache here; cookies stay.
     options.launcher.clearUrlCache = browser::ClearSharedHttpCache;
     options.endBrowsing = browser::EndSharedProfile;
+    options.endAtOnce = browser::EngineInProgramProcess;
     ShowPageNotificationsInTheTray();
     return options;
 }

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "ChannelSites.h"
+#include "EndDeadline.h"
 #include "LogFile.h"
 #include "LogFolder.h"
 #include "MicroGameForm.h"
@@ -14,6 +15,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QUrl>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -56,6 +60,10 @@ void OpenProgramLog(const std::string& engine) {
 
 namespace {
 
+// How long the windows and the browser profile have to go, once the program ends: the whole end
+// takes no longer than 5 s whatever a page does.
+constexpr std::chrono::milliseconds EndTime{4000};
+
 // The windows go before the browser profile (StartupOptions::endBrowsing) and the application
 // object, so that the engine ends the profile with nothing still using it.
 void DeleteWindows() {
@@ -73,10 +81,17 @@ int RunApplication(TApplication& app, StartupOptions options) {
     auto teardown = [&options, done = false]() mutable {
         if (std::exchange(done, true))
             return;
-        DeleteWindows();
-        if (options.endBrowsing)
-            options.endBrowsing();
+        {
+            const EndDeadline deadline(EndTime);
+            DeleteWindows();
+            if (options.endBrowsing)
+                options.endBrowsing();
+        }
         text::Log(u"end: windows closed, browser profile written");
+        if (options.endAtOnce && options.endAtOnce()) {
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
     };
     QObject sessionEndWatch; // the watch goes with this function's teardown
     const auto failed = [&](const QString& message) {

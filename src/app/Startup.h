@@ -21,6 +21,9 @@ struct StartupOptions {
     GameSettings game;
     // Run once the windows are gone, at every end: what the browser keeps is written and let go.
     std::function<void()> endBrowsing;
+    // Whether the process ends at once after that: the browser engine runs in the program's own
+    // process, and waits at the process's end for its pages' scripts, which may never return.
+    std::function<bool()> endAtOnce;
 };
 
 // Opens the program's log in the user's state folder and writes the start's line: the

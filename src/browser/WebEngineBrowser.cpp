@@ -202,10 +202,24 @@ std::string EngineVersion() {
            qWebEngineChromiumSecurityPatchVersion();
 }
 
-bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments) {
-    const QLatin1String flag("--disable-gpu");
+namespace {
+
+bool HasEngineFlag(const QLatin1String& flag, const QString& engineFlags,
+                   const QStringList& arguments) {
     return engineFlags.simplified().split(QLatin1Char(' ')).contains(flag) ||
            arguments.contains(flag);
+}
+
+} // namespace
+
+bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments) {
+    return HasEngineFlag(QLatin1String("--disable-gpu"), engineFlags, arguments);
+}
+
+bool EngineInProgramProcess() {
+    return HasEngineFlag(QLatin1String("--single-process"),
+                         qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"),
+                         QCoreApplication::arguments());
 }
 
 QString EngineFlagsFor(const QString& engineFlags, const QStringList& arguments,

@@ -40,6 +40,10 @@ void PrepareEngine(int argc, char** argv);
 // True when the engine was told to run without the GPU, by its flags or by the arguments.
 bool EngineGpuDisabled(const QString& engineFlags, const QStringList& arguments);
 
+// True when the engine runs its pages in the program's own process (`--single-process` among
+// its flags or the program's arguments): the program can end none of them.
+bool EngineInProgramProcess();
+
 // The engine's flags, for QTWEBENGINE_CHROMIUM_FLAGS, on a system whose OpenGL is `renderer` (its
 // GL_RENDERER; empty without OpenGL): those of the variable (`engineFlags`), then the program's
 // arguments meant for the engine (the engine drops them once the variable is set), then the

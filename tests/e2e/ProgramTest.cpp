@@ -6,6 +6,7 @@
 #include "MicroShowCloseTipForm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -238,6 +239,41 @@ private slots:
         ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM);
         QVERIFY(m_program->waitForFinished(10000));
         QCOMPARE(m_program->exitCode(), 0);
+    }
+
+    // With the engine in the program's own process (a flag that players pass on old machines),
+    // a page whose script never returns leaves nothing of the engine's to end but the program:
+    // asked to end from outside, the program still ends within 5 s, and its log says that the
+    // browser's profile may not have been written.
+    void aHungPageInASingleProcessEngineLetsTheProgramEnd() {
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --single-process");
+        const bool started = StartProgram();
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        QVERIFY(started);
+        QFile log(QDir::homePath() + QStringLiteral("/.local/state/varnel/varnel.log"));
+        const qint64 logged = log.exists() ? log.size() : 0;
+        const QString game = QStringLiteral("/game/trouble.html?hang");
+        QVERIFY(RunUntil(
+            [&] {
+                return SendToLauncher(u"jumpto#client://loadgame|" +
+                                      (m_site->Origin() + game).toStdU16String());
+            },
+            20000));
+        QVERIFY(Waited([&] { return m_site->Targets().contains(game); }));
+        RunFor(5000); // it hangs 3 s after its load
+        QElapsedTimer ending;
+        ending.start();
+        ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM);
+        QVERIFY(m_program->waitForFinished(10000));
+        QVERIFY2(ending.elapsed() < 5000, qPrintable(QString::number(ending.elapsed())));
+        QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program->exitCode(), 0);
+        QVERIFY(log.open(QIODevice::ReadOnly) && log.seek(logged));
+        const QString lines = QString::fromUtf8(log.readAll());
+        QVERIFY2(lines.contains(QStringLiteral("end: windows closed, browser profile written")) ||
+                     lines.contains(QStringLiteral("the browser profile may not be written")),
+                 qPrintable(lines));
     }
 
     // The engine's options given to the program reach the engine, though the program adds its
