@@ -33,8 +33,16 @@ HangWatch::HangWatch(QWebEnginePage* page, PageHealth& health, QObject* parent)
     : QObject(parent), m_page(page), m_health(health) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HangWatch::Decide);
+    m_nextProbe.setSingleShot(true);
+    connect(&m_nextProbe, &QTimer::timeout, this, [this] {
+        // Only a page on the screen: a hidden one's renderer is let rest, or let go.
+        if (m_state == State::Idle && m_page->isVisible() &&
+            m_page->lifecycleState() == QWebEnginePage::LifecycleState::Active)
+            Probe();
+    });
     connect(&PageDialogsUp::Instance(), &PageDialogsUp::Changed, this, [this](bool up) {
         m_health.DialogsShown(up, Now());
+        m_dialogMeanwhile = m_dialogMeanwhile || up;
         if (m_state == State::Waiting)
             Arm();
     });
@@ -52,25 +60,50 @@ void HangWatch::Watch(std::function<void()> action) {
         return; // nothing of its own to end
     m_state = State::Waiting;
     m_health.Asked(Now());
-    const int probe = ++m_probe;
-    const auto asked = Now();
-    m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                          [this, probe, asked](const QVariant& answer) {
-                              qCDebug(hangLog)
-                                  << "answered in" << (Now() - asked) / std::chrono::milliseconds(1)
-                                  << "ms";
-                              if (answer.isValid() && probe == m_probe)
-                                  Answered();
-                          });
+    Probe();
     Arm();
 }
 
+void HangWatch::Probe() {
+    m_nextProbe.stop();
+    const auto asked = Now();
+    // The answer to one on its way is the one to wait for; unless it is lost (the engine
+    // dropped the page's renderer, and with it what it owed).
+    if ((m_probing && asked - m_probeAsked < PageHealth::LongestHangTime) || !OwnRenderer(*m_page))
+        return;
+    m_probing = true;
+    m_probeAsked = asked;
+    m_dialogMeanwhile = PageDialogsUp::Instance().Any();
+    const int probe = ++m_probe;
+    m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                          [this, probe, asked](const QVariant& answer) {
+                              if (probe != m_probe)
+                                  return; // a renderer's that has ended since
+                              m_probing = false;
+                              const auto took = Now() - asked;
+                              qCDebug(hangLog)
+                                  << "answered in" << took / std::chrono::milliseconds(1) << "ms";
+                              if (!answer.isValid())
+                                  return; // its document went first
+                              if (!m_dialogMeanwhile)
+                                  m_health.AnswerTook(took);
+                              Answered();
+                          });
+}
+
+void HangWatch::ProbeLater() {
+    m_nextProbe.start(ProbePauseMs);
+}
+
 void HangWatch::Answered() {
+    if (m_state == State::Idle)
+        ProbeLater();
     if (m_state != State::Waiting)
         return; // a decision taken stands: the renderer is being ended
     m_state = State::Idle;
     m_health.Answered();
     m_timer.stop();
+    ProbeLater();
 }
 
 void HangWatch::Supersede() {
@@ -111,8 +144,10 @@ void HangWatch::Decide() {
 
 bool HangWatch::RendererEnded() {
     m_timer.stop();
+    m_nextProbe.stop();
     m_health.Answered();
     ++m_probe; // a dead renderer answers nothing more
+    m_probing = false;
     if (m_state != State::Ending) {
         m_state = State::Idle;
         return false;

@@ -26,14 +26,27 @@ void PageHealth::DialogsShown(bool shown, Clock::time_point now) {
         return;
     }
     // Counting goes on from now, with at least AfterDialogTime left.
-    m_countedBefore = std::min<Clock::duration>(m_countedBefore, HangTime - AfterDialogTime);
+    m_countedBefore = std::min<Clock::duration>(m_countedBefore, TimeAllowed() - AfterDialogTime);
     m_askedSince = now;
+}
+
+void PageHealth::AnswerTook(Clock::duration took) {
+    m_answers.push_back(took);
+    if (m_answers.size() > AnswersKept)
+        m_answers.pop_front();
+}
+
+PageHealth::Clock::duration PageHealth::TimeAllowed() const {
+    const Clock::duration slowest = m_answers.empty()
+                                        ? Clock::duration::zero()
+                                        : *std::max_element(m_answers.begin(), m_answers.end());
+    return std::min<Clock::duration>(HangTime + SlowAnswerTimes * slowest, LongestHangTime);
 }
 
 std::optional<PageHealth::Clock::duration> PageHealth::TimeToAnswer(Clock::time_point now) const {
     if (!m_askedSince || m_dialogsShown)
         return std::nullopt;
-    return HangTime - m_countedBefore - (now - *m_askedSince);
+    return TimeAllowed() - m_countedBefore - (now - *m_askedSince);
 }
 
 PageHealth::AfterDeath PageHealth::RendererDied(Clock::time_point now) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <deque>
 #include <optional>
 
 namespace browser {
@@ -17,12 +19,16 @@ class PageHealth {
 public:
     using Clock = std::chrono::steady_clock;
     // A renderer that has not answered in this long since the player asked something of it
-    // hangs. Long enough for a healthy page on a slow machine under full load (whose answer
-    // can take a few seconds), a finite task of a few seconds included; short enough that F5 on
-    // a hung page runs it afresh within 10 s.
+    // hangs, where it has answered quickly before. Long enough for a finite task of a few
+    // seconds; short enough that F5 on a hung page runs it afresh within 10 s.
     static constexpr std::chrono::milliseconds HangTime{7000};
-    // Where a page dialog closes with less than this left of HangTime, the renderer gets this
-    // long: the engine has delivered nothing while the dialog was up.
+    // A renderer that answered slowly before (a busy machine, a page that works in long
+    // stretches) gets this many times its slowest recent answer on top, up to LongestHangTime.
+    static constexpr int SlowAnswerTimes = 3;
+    static constexpr std::size_t AnswersKept = 5;
+    static constexpr std::chrono::milliseconds LongestHangTime{30000};
+    // Where a page dialog closes with less than this left of the time allowed, the renderer gets
+    // this long: the engine has delivered nothing while the dialog was up.
     static constexpr std::chrono::milliseconds AfterDialogTime{2000};
     // A renderer that dies again within this long of its last death is in a crash loop.
     static constexpr std::chrono::seconds CrashLoopTime{20};
@@ -39,6 +45,10 @@ public:
     void Answered();
     // A page dialog came up, or the last one closed: the time between is not counted.
     void DialogsShown(bool shown, Clock::time_point now);
+    // The renderer answered a question in `took` (no dialog up meanwhile).
+    void AnswerTook(Clock::duration took);
+    // How long the renderer has to answer, from its recent answers.
+    Clock::duration TimeAllowed() const;
     // How long the renderer still has to answer: none where nothing waits for it or a dialog is
     // up, zero or less where it hangs.
     std::optional<Clock::duration> TimeToAnswer(Clock::time_point now) const;
@@ -81,6 +91,7 @@ private:
     // dialogs that are up now came.
     std::optional<Clock::time_point> m_askedSince;
     Clock::duration m_countedBefore{};
+    std::deque<Clock::duration> m_answers; // the latest, AnswersKept at most
     bool m_dialogsShown = false;
     std::optional<Clock::time_point> m_lastDeath;
     int m_dialogs = 0;

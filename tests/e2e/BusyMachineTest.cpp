@@ -12,11 +12,11 @@
 
 namespace {
 
-// A program that keeps one core busy for as long as it lives, one for every core.
+// Programs that keep the cores busy for as long as they live, two for every core.
 class CpuHogs {
 public:
     CpuHogs() {
-        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+        for (int i = 0; i < 2 * QThread::idealThreadCount(); ++i) {
             auto hog = std::make_unique<QProcess>();
             hog->start(QStringLiteral("/bin/sh"),
                        {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
@@ -86,6 +86,33 @@ private slots:
                 return Quick(game,
                              QStringLiteral("document.readyState + ' ' + (game.frames > 0)")) ==
                        QStringLiteral("complete true");
+            }));
+            QCOMPARE(PageOf(game)->renderProcessPid(), renderer);
+            Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // F5 on a page that works in stretches of 8 s and answers between them: it answered that
+    // slowly before, and is given the time to answer again; it is loaded again in the renderer
+    // it has.
+    void aPageThatAnsweredSlowlyBeforeIsGivenItsTime() {
+        const int status = Run([&] {
+            QVERIFY(StartGameAt(QStringLiteral("/game/trouble.html?stretches=8000")));
+            browser::WebBrowser* game = Game()->WebBrowser1();
+            const qint64 renderer = PageOf(game)->renderProcessPid();
+            QVERIFY(renderer > 0);
+            Evaluate(game, QStringLiteral("window.before = 1; 0"));
+            RunFor(10000); // it is asked how it does meanwhile, and answers in its pauses
+            // At the start of a stretch, just after a pause in which it answered.
+            QVERIFY(RunUntil(
+                [&] { return Quick(game, QStringLiteral("1")) == QStringLiteral("1"); }, 12000));
+            RunFor(100);
+            Game()->RefreshGame(); // what F5 does
+            QVERIFY(Waited([&] {
+                return Quick(game, QStringLiteral("typeof window.before + ' ' + "
+                                                  "document.readyState")) ==
+                       QStringLiteral("undefined complete");
             }));
             QCOMPARE(PageOf(game)->renderProcessPid(), renderer);
             Launcher()->GraphicButton5Click();

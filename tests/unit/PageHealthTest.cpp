@@ -1,6 +1,7 @@
 #include "PageHealth.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -99,7 +100,36 @@ TEST(PageHealth, TheRendererHasItsTimeToAnswerWithoutTheDialogs) {
     }
 }
 
-// A site that cannot be reached is tried again after 2, 4, 8... seconds, a minute at most;
+// The time a renderer has grows with its slowest recent answer: three times that on top of
+// HangTime, 30 s at most; an answer slow long ago no longer counts once five others came.
+TEST(PageHealth, ARendererThatAnsweredSlowlyHasLongerToAnswer) {
+    using namespace std::chrono;
+    const struct {
+        std::vector<milliseconds> answers;
+        milliseconds allowed;
+    } cases[] = {
+        {{}, 7000ms},
+        {{5ms, 20ms}, 7060ms},
+        {{200ms, 3000ms, 400ms}, 16000ms},
+        {{9000ms}, 30000ms},
+        {{60000ms}, 30000ms},
+        {{6000ms, 10ms, 10ms, 10ms, 10ms}, 25000ms},
+        {{6000ms, 10ms, 10ms, 10ms, 10ms, 10ms}, 7030ms},
+    };
+    for (const auto& c : cases) {
+        PageHealth health;
+        for (const milliseconds took : c.answers)
+            health.AnswerTook(took);
+        EXPECT_EQ(duration_cast<milliseconds>(health.TimeAllowed()), c.allowed)
+            << c.answers.size() << " answers";
+        const PageHealth::Clock::time_point t{};
+        health.Asked(t);
+        EXPECT_EQ(duration_cast<milliseconds>(*health.TimeToAnswer(t + 1000ms)),
+                  c.allowed - 1000ms);
+    }
+}
+
+// A site that cannot be reached is tried again after 2, 4, 8... seconds, 10 s at most;
 // once a page has loaded, the next failure starts again at 2 s.
 TEST(PageHealth, ASiteThatIsDownIsTriedAgainLessAndLessOften) {
     using namespace std::chrono;
