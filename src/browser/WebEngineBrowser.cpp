@@ -94,29 +94,28 @@ QString ReporterScript() {
   const token = %1;
   const top = window === window.top;
   const report = (kind, url) => console.log(token + kind + url);
+  // Reports `kind` as the document first paints; false where the engine cannot tell.
+  const onFirstPaint = kind => {
+    try {
+      const painted = new PerformanceObserver(() => {
+        painted.disconnect();
+        report(kind, location.href);
+      });
+      painted.observe({type: 'paint', buffered: true});
+      return true;
+    } catch (e) {
+      return false;
+    }
+  };
   if (top) {
     report('C', location.href);
     if (window.navigation)
       navigation.addEventListener('navigate', e => report('N', location.href + ' ' + e.destination.url));
-    try {
-      const painted = new PerformanceObserver(() => {
-        painted.disconnect();
-        report('P', location.href);
-      });
-      painted.observe({type: 'paint', buffered: true});
-    } catch (e) {
+    if (!onFirstPaint('P'))
       report('P', location.href); // no way to tell: as good as drawn
-    }
   } else {
     document.addEventListener('DOMContentLoaded', () => report('F', location.href));
-    try {
-      const painted = new PerformanceObserver(() => {
-        painted.disconnect();
-        report('Q', location.href);
-      });
-      painted.observe({type: 'paint', buffered: true});
-    } catch (e) {
-    }
+    onFirstPaint('Q');
   }
 })();)")
         .arg(JsStringLiteral(ReportToken()));

@@ -54,6 +54,12 @@ double WhitePart(QWidget* widget) {
     return double(white) / (qint64(seen.width()) * seen.height());
 }
 
+// A port of loopback that nothing listens on yet; 0 where none could be had.
+quint16 PortNobodyListensOn() {
+    QTcpServer free;
+    return free.listen(QHostAddress::LocalHost) ? free.serverPort() : 0;
+}
+
 } // namespace
 
 class StuckPageTest : public QObject {
@@ -298,10 +304,8 @@ private slots:
     // The start page's site is down when the program starts and up 5 s later: the launcher
     // says so in its own words meanwhile, and shows the start page by itself, no key pressed.
     void aStartPageThatComesUpLaterShowsByItself() {
-        QTcpServer free; // a port that nothing listens on yet
-        QVERIFY(free.listen(QHostAddress::LocalHost));
-        const quint16 port = free.serverPort();
-        free.close();
+        const quint16 port = PortNobodyListensOn();
+        QVERIFY(port);
         DemoServer late(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
         QString said;
         const int status =
@@ -341,10 +345,8 @@ private slots:
     // A game whose server is down while its window is hidden to the tray: nothing is asked of
     // the server while nobody sees the page, and the page shows as soon as the window is back.
     void aSiteThatIsDownIsNotAskedWhileItsWindowIsHidden() {
-        QTcpServer free; // a port that nothing listens on yet
-        QVERIFY(free.listen(QHostAddress::LocalHost));
-        const quint16 port = free.serverPort();
-        free.close();
+        const quint16 port = PortNobodyListensOn();
+        QVERIFY(port);
         DemoServer late(QDir(QStringLiteral(VARNEL_DEMO_DIR)));
         QCOMPARE(
             Run([&] {
