@@ -500,7 +500,12 @@ private slots:
                 topPaints =
                     Evaluate(game, QStringLiteral("performance.getEntriesByType('paint').length"));
                 cameBack = RunUntil([&] { return mark->isVisible(); }, 2500);
-                shot = Game()->grab().toImage();
+                // What the screen shows of the window.
+                const QRect window = Game()->frameGeometry();
+                shot = Game()
+                           ->screen()
+                           ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
+                           .toImage();
                 Launcher()->GraphicButton5Click();
             }),
             0);
