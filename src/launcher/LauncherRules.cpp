@@ -59,6 +59,20 @@ NavigationDecision ClassifyNavigation(std::u16string_view url, bool firstBlankPe
     return {Kind::Other, {}};
 }
 
+bool IsWebAddress(std::u16string_view address) {
+    const auto startsWith = [address](std::u16string_view scheme) {
+        if (address.size() < scheme.size())
+            return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            const char16_t c = address[i];
+            if ((c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c) != scheme[i])
+                return false;
+        }
+        return true;
+    };
+    return startsWith(u"http://") || startsWith(u"https://");
+}
+
 std::u16string HandOffVoucher(const NavigationDecision& decision, bool topLevel,
                               std::u16string_view requester) {
     if (decision.kind != NavigationDecision::Kind::LoadGame || !topLevel)

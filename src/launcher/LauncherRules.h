@@ -56,6 +56,11 @@ struct NavigationDecision {
 NavigationDecision ClassifyNavigation(std::u16string_view url, bool firstBlankPending,
                                       const Endpoints& endpoints);
 
+// Whether `address` is a web address (http or https, in any case of letters), the only kind that
+// may be handed to the game window: a page cannot send the game window to a file, to one of the
+// engine's own pages or to anything else of the player's machine.
+bool IsWebAddress(std::u16string_view address);
+
 // Who vouches for the site of a game handed over by `decision` getting the page's channel: the
 // top-level document at `requester` that raised a load-game address; nobody for a frame's
 // hand-off, one the client itself asked for (an empty requester), or a game page, whose

@@ -7,9 +7,11 @@
 #include "InputState.h"
 #include "KeyboardWalk.h"
 #include "LauncherFilter.h"
+#include "LogFile.h"
 #include "WindowPlacement.h"
 #include "ui_MicroEnterForm.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -74,10 +76,10 @@ TForm1::TForm1(LauncherSettings settings, QWidget* parent)
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     // F6 from the page to the buttons, the links first, then clearing the cache, minimising and
     // the exit; owned by the window.
-    new KeyboardWalk(
-        this, [this] { return m_browser->Widget(); },
-        {ui->GraphicButton0, ui->GraphicButton2, ui->GraphicButton3, ui->GraphicButton4,
-         ui->GraphicButton6, ui->GraphicButton1, ui->GraphicButton5});
+    new KeyboardWalk(this, [this] { return m_browser->Widget(); },
+                     {ui->GraphicButton0, ui->GraphicButton2, ui->GraphicButton3,
+                      ui->GraphicButton4, ui->GraphicButton6, ui->GraphicButton1,
+                      ui->GraphicButton5});
 
     CentreOnFirstShow(this);
     new FrameDragger(this, launcher::HitTest); // owned by the window
@@ -216,16 +218,32 @@ void TForm1::WebBrowser1NavigateComplete2(const std::u16string& url,
     }
     if (!std::exchange(m_started, true))
         emit Started();
-    if (decision.kind == Kind::LoadGame || decision.kind == Kind::GamePage)
-        HandOff(decision.gameUrl,
-                launcher::HandOffVoucher(decision, source.topLevel, source.requester));
+    if (decision.kind == Kind::LoadGame || decision.kind == Kind::GamePage) {
+        if (MayHandOff(decision.gameUrl)) {
+            HandOff(decision.gameUrl,
+                    launcher::HandOffVoucher(decision, source.topLevel, source.requester));
+        } else if (source.topLevel) {
+            LoadStartPage(); // not left on the empty page of the refused address
+            return;
+        }
+    }
     ui->Edit1->setText(QString::fromStdU16String(m_browser->LocationURL()));
+}
+
+bool TForm1::MayHandOff(const std::u16string& gameUrl) {
+    if (launcher::IsWebAddress(gameUrl))
+        return true;
+    // The scheme only: the address may carry the player's tokens.
+    const std::u16string scheme = gameUrl.substr(0, std::min<std::size_t>(gameUrl.find(u':'), 20));
+    text::Log(u"launcher: refused a game address that is not a web address (" + scheme + u":)");
+    return false;
 }
 
 bool TForm1::WebBrowser1BeforeNavigate2(const std::u16string& url) {
     const launcher::NavigationDecision decision =
         launcher::ClassifyNavigation(url, false, m_settings.endpoints);
-    if (decision.kind != launcher::NavigationDecision::Kind::GamePage)
+    if (decision.kind != launcher::NavigationDecision::Kind::GamePage ||
+        !MayHandOff(decision.gameUrl))
         return false;
     // Out of the engine's call first: the hand-off navigates the same browser.
     QMetaObject::invokeMethod(

@@ -93,6 +93,9 @@ private:
     // the game's site has the page's channel where `voucher`, the document that handed it over,
     // is of the client's own sites.
     void HandOff(const std::u16string& gameUrl, const std::u16string& voucher);
+    // Whether `gameUrl` may go to the game window: web addresses only. Says so in the log where
+    // not.
+    bool MayHandOff(const std::u16string& gameUrl);
     // The debug row: the address box and its "GO" button.
     void ShowDebugRow(bool visible);
     void OpenLink(int type);

@@ -338,7 +338,6 @@ private slots:
             << "http://g.test/play?windowsize=max" << start;
         QTest::newRow("capital first letter")
             << "Client://loadgame|http://g.test/" << true << start << "http://g.test/" << start;
-        QTest::newRow("empty game url") << "client://loadgame|" << true << start << "" << start;
         QTest::newRow("load-game address asked for by the client")
             << "client://loadgame|http://g.test/" << true << ""
             << "http://g.test/"
@@ -376,6 +375,44 @@ private slots:
         QCOMPARE(Q(m_browser->channelVoucher), voucher);
         // The address box shows what the blanked and stopped browser reports.
         QCOMPARE(Child<QLineEdit>("Edit1")->text(), Q(m_browser->location));
+    }
+
+    // A game address that is not a web address (none, a file, the engine's own pages, another
+    // program's) is never handed over, whoever asks: the launcher stays, and where its page
+    // itself went there, it shows the start page again rather than that empty page.
+    void aGameAddressThatIsNotAWebAddressIsRefused_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("topLevel");
+        QTest::newRow("none") << "client://loadgame|" << true;
+        QTest::newRow("a file") << "client://loadgame|file:///etc/passwd" << true;
+        QTest::newRow("a file, from a frame") << "client://loadgame|file:///etc/passwd" << false;
+        QTest::newRow("the disk") << "client://loadgame|file:///" << true;
+        QTest::newRow("an engine page") << "client://loadgame|chrome://gpu" << true;
+        QTest::newRow("a page's source") << "client://loadgame|view-source:http://g.test/" << true;
+        QTest::newRow("the program's resources") << "client://loadgame|qrc:/varnel.png" << false;
+        QTest::newRow("the developer tools")
+            << "client://loadgame|devtools://devtools/bundled/inspector.html" << true;
+        QTest::newRow("another program") << "client://loadgame|steam://run/570" << true;
+        QTest::newRow("a game page's prefix in a file's address")
+            << "file:///tmp/x.html?http://play.test/playgame_1" << false;
+    }
+    void aGameAddressThatIsNotAWebAddressIsRefused() {
+        QFETCH(QString, address);
+        QFETCH(bool, topLevel);
+        ShowWithItsFirstBlankPage();
+        m_browser->location = u"http://start.test/portal/start.html";
+        m_browser->CompleteNavigation(address.toStdU16String(), topLevel, {});
+        QVERIFY(m_form->isVisible());
+        QVERIFY(m_game->starts.isEmpty());
+        const QStringList calls = Calls();
+        if (topLevel) {
+            QCOMPARE(calls.size(), 1);
+            QVERIFY2(calls[0].startsWith(QStringLiteral("navigate:http://start.test/hot_update/")),
+                     qPrintable(calls[0]));
+        } else {
+            QCOMPARE(calls, QStringList());
+        }
+        QVERIFY(!m_browser->StartNavigation(address.toStdU16String())); // never taken over
     }
 
     // While the game runs, the hidden launcher holds neither its decoded background nor, once

@@ -129,6 +129,39 @@ TEST(ClassifyNavigation, CutsTheGameUrlByBytesOfTheCodePage) {
     EXPECT_EQ(d.gameUrl, u"ame|http://g.test/");
 }
 
+// Only a web address may be handed to the game window; nothing of the player's machine, none of
+// the engine's own pages, nothing an external program would take.
+TEST(IsWebAddress, OnlyHttpAndHttps) {
+    const struct {
+        const char16_t* address;
+        bool web;
+    } cases[] = {
+        {u"http://game.example/play?x=1", true},
+        {u"https://game.example/", true},
+        {u"HTTPS://game.example/", true},
+        {u"Http://game.example/", true},
+        {u"file:///etc/passwd", false},
+        {u"FILE:///etc/passwd", false},
+        {u"file:///", false},
+        {u"chrome://gpu", false},
+        {u"chrome://process-internals", false},
+        {u"view-source:http://game.example/", false},
+        {u"qrc:/varnel.png", false},
+        {u"devtools://devtools/bundled/inspector.html", false},
+        {u"data:text/html,<p>x</p>", false},
+        {u"javascript:alert(1)", false},
+        {u"steam://run/570", false},
+        {u"client://loadgame|http://game.example/", false},
+        {u"http:game.example", false},
+        {u" http://game.example/", false},
+        {u"httpx://game.example/", false},
+        {u"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(launcher::IsWebAddress(c.address), c.web)
+            << text::ToUtf8(c.address);
+}
+
 TEST(StartupScripts, WriteTheDarkLoadingPlaceholder) {
     EXPECT_EQ(launcher::StartupScripts[0],
               u"document.write('<p align=\"center\"><font color=\"#cccccc\">loading\u2026\u2026"
