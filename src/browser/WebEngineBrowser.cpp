@@ -9,6 +9,7 @@
 #include "PageChannelHost.h"
 #include "PageDialogs.h"
 #include "PageNotice.h"
+#include "PageReach.h"
 #include "SitePermissions.h"
 #include "SiteTitle.h"
 
@@ -119,6 +120,20 @@ QString ReporterScript() {
   }
 })();)")
         .arg(JsStringLiteral(ReportToken()));
+}
+
+// What every page of the program's may reach beyond its own site, as a careful browser sets it:
+// no file from a local document, no plug-in or built-in PDF viewer (the engine's own pages), no
+// file dropped on a view opened as a page, no insecure content in a secure page, no location
+// on an insecure one, no clipboard or screen without the player.
+void LimitPageReach(QWebEngineSettings* settings) {
+    using S = QWebEngineSettings;
+    for (const S::WebAttribute attribute :
+         {S::LocalContentCanAccessFileUrls, S::LocalContentCanAccessRemoteUrls, S::PluginsEnabled,
+          S::PdfViewerEnabled, S::NavigateOnDropEnabled, S::AllowRunningInsecureContent,
+          S::AllowGeolocationOnInsecureOrigins, S::JavascriptCanAccessClipboard,
+          S::JavascriptCanPaste, S::ScreenCaptureEnabled})
+        settings->setAttribute(attribute, false);
 }
 
 // Gives the pages of memory that the process has freed back to the system. The C library keeps
@@ -310,6 +325,7 @@ QWebEngineProfile* SharedProfile() {
         ChooseEngineFlags(); // the engine starts with its first profile
         auto* p = new QWebEngineProfile(QStringLiteral("Varnel"), QCoreApplication::instance());
         PrepareProfile(p);
+        LimitPageReach(p->settings());
         p->installUrlSchemeHandler(ClientScheme, new ClientSchemeHandler(p));
         p->scripts()->insert(DocumentScript(QStringLiteral("varnel-navigation"),
                                             QWebEngineScript::ApplicationWorld, true,
@@ -436,12 +452,19 @@ WebEngineBrowser::~WebEngineBrowser() {
 }
 
 void WebEngineBrowser::Navigate(const std::u16string& url) {
+    const QString text = ToQString(url);
+    // Asked by the client too, the engine's internal pages stay out: some (a page's source)
+    // reach the engine's navigation under another address.
+    if (const QUrl asked(text, QUrl::StrictMode);
+        asked.isValid() && !asked.scheme().isEmpty() && !MayShowAtTop(asked)) {
+        RefusedAtTop(asked);
+        return;
+    }
     // The client takes the page elsewhere: a dialog of the page goes with it, and the page
     // is not asked whether it may be left.
     Page();
     m_dialogs->End();
     m_dialogs->SetLeaving(true);
-    const QString text = ToQString(url);
     if (m_blankInFlight && text != QLatin1String(BlankPage)) {
         // After the blank page; or at once, where the renderer that is to show it hangs.
         m_queued = text;
@@ -668,8 +691,18 @@ void WebEngineBrowser::ExitFullScreen() {
         m_page->triggerAction(QWebEnginePage::ExitFullScreen);
 }
 
+// The scheme only: the address may carry the player's tokens, or name their files.
+void WebEngineBrowser::RefusedAtTop(const QUrl& url) {
+    text::Log(u"page: refused to show a " + url.scheme().left(20).toStdU16String() +
+              u": address at the top of a window");
+}
+
 bool WebEngineBrowser::AcceptNavigation(const QUrl& url, bool isMainFrame) {
     const QString address = AddressText(url);
+    if (isMainFrame && !address.isEmpty() && !MayShowAtTop(url)) {
+        RefusedAtTop(url);
+        return false;
+    }
     if (address.isEmpty() || !RaiseBeforeNavigate2(address.toStdU16String()))
         return true;
     // A top-level load that a handler took over before it was fetched reaches no other handler

@@ -123,6 +123,7 @@ private:
     // The source of a top-level navigation to `url` that completed.
     NavigationSource TopLevelSource(const QString& url) const;
     bool AcceptNavigation(const QUrl& url, bool isMainFrame);
+    static void RefusedAtTop(const QUrl& url);
     void DiscardSoon();
     // Gives the memory that the process has freed back to the system `ms` from now.
     void ReturnFreedMemoryIn(int ms);

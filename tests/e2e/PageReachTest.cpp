@@ -1,0 +1,124 @@
+// What a page of another site (an advertisement's frame, a popup) can reach of the player's
+// machine through the program, in the real engine against the demo site: the game window shows
+// web pages only, whoever asks it for something else.
+#include "DocumentScript.h"
+#include "GameWindowPage.h"
+
+#include <QTest>
+
+namespace {
+
+// The addresses of the player's machine and of the engine's own that pages try.
+const char* const Internal[] = {
+    "file:///etc/passwd",
+    "file:///",
+    "chrome://gpu",
+    "chrome://process-internals",
+    "view-source:http://127.0.0.1/",
+    "qrc:/varnel.png",
+    "devtools://devtools/bundled/inspector.html",
+};
+
+} // namespace
+
+class PageReachTest : public QObject {
+    Q_OBJECT
+
+    DemoServer* m_site = nullptr;
+
+    int Run(const std::function<void()>& script) {
+        return RunProgram(DemoSiteOptions(*m_site), script);
+    }
+    // The demo site under another name: another site.
+    QString OtherSite() const {
+        QUrl other(m_site->Origin());
+        other.setHost(QStringLiteral("localhost"));
+        return other.toString();
+    }
+
+private slots:
+    void initTestCase() {
+        m_site = new DemoServer(QDir(QStringLiteral(VARNEL_DEMO_DIR)), this);
+        QVERIFY(m_site->Listen());
+    }
+
+    // A game that is not a web address is never handed over: not by an advertisement's frame of
+    // another site in the start page, which sends itself to a load-game address, nor by the
+    // start page itself, nor by "jumpto". The launcher stays with its start page.
+    void aGameThatIsNotAWebAddressIsNeverHandedOver_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("game");
+        for (const char* address : Internal)
+            QTest::newRow(qPrintable(QStringLiteral("foreign frame, %1").arg(address)))
+                << QStringLiteral("frame") << QString::fromLatin1(address);
+        QTest::newRow("the start page, a file") << QStringLiteral("top") << "file:///etc/passwd";
+        QTest::newRow("jumpto, a file") << QStringLiteral("jumpto") << "file:///etc/passwd";
+        QTest::newRow("jumpto, an engine page") << QStringLiteral("jumpto") << "chrome://gpu";
+    }
+    void aGameThatIsNotAWebAddressIsNeverHandedOver() {
+        QFETCH(QString, how);
+        QFETCH(QString, game);
+        const QString loadGame = QStringLiteral("client://loadgame|") + game;
+        QCOMPARE(Run([&] {
+                     QVERIFY(StartPageShown());
+                     browser::WebBrowser* launcher = Launcher()->WebBrowser1();
+                     if (how == QStringLiteral("frame")) {
+                         const QString ad = OtherSite() + QStringLiteral("/portal/ad.html?to=") +
+                                            QUrl::toPercentEncoding(loadGame);
+                         Evaluate(launcher, QStringLiteral("(f => { f.id = 'ad'; f.src = %1; "
+                                                           "document.body.append(f); })("
+                                                           "document.createElement('iframe')); 0")
+                                                .arg(browser::JsStringLiteral(ad)));
+                         QVERIFY(Waited([&] {
+                             return m_site->Targets().contains(
+                                 QStringLiteral("/portal/ad.html?to=") +
+                                 QUrl::toPercentEncoding(loadGame));
+                         }));
+                     } else if (how == QStringLiteral("top")) {
+                         Evaluate(launcher, QStringLiteral("location.href = %1; 0")
+                                                .arg(browser::JsStringLiteral(loadGame)));
+                     } else {
+                         LoopbackClient bridge;
+                         QVERIFY(bridge.Connect(LauncherBridgePort));
+                         QVERIFY(bridge.Send(Utf16(u"jumpto#" + loadGame.toStdU16String())));
+                     }
+                     RunFor(2000); // the hand-off would be done by now
+                     QVERIFY(Game()->isHidden());
+                     QVERIFY(Launcher()->isVisible());
+                     QVERIFY(StartPageShown());
+                     Launcher()->GraphicButton5Click();
+                 }),
+                 0);
+    }
+
+    // The game window asked for an address of the player's machine or of the engine's own
+    // pages shows none of it: its game stays.
+    void theGameWindowShowsNoInternalPage_data() {
+        QTest::addColumn<QString>("address");
+        for (const char* address : Internal)
+            QTest::newRow(address) << QString::fromLatin1(address);
+    }
+    void theGameWindowShowsNoInternalPage() {
+        QFETCH(QString, address);
+        QCOMPARE(Run([&] {
+                     QVERIFY(StartGameAt(QStringLiteral("/game/demo.html")));
+                     browser::WebBrowser* game = Game()->WebBrowser1();
+                     game->Navigate(address.toStdU16String());
+                     RunFor(1500);
+                     QCOMPARE(Quick(game, QStringLiteral("location.pathname + ' ' + "
+                                                         "document.readyState")),
+                              QStringLiteral("/game/demo.html complete"));
+                     Launcher()->GraphicButton5Click();
+                 }),
+                 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    browser::PrepareEngine(argc, argv);
+    TApplication app(argc, argv);
+    PageReachTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "PageReachTest.moc"

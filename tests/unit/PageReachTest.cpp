@@ -1,0 +1,40 @@
+#include "PageReach.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Web pages, a blank page and the program's own empty pages at the top of a window; nothing of
+// the player's machine and none of the engine's own pages.
+TEST(MayShowAtTop, WebPagesBlankAndTheProgramsOwnOnly) {
+    const struct {
+        const char* url;
+        bool shown;
+    } cases[] = {
+        {"http://game.example/play", true},
+        {"https://game.example/", true},
+        {"HTTPS://game.example/", true},
+        {"blob:http://game.example/0b6c5f0e-7f0d-4d3c-9f57-8a1b2c3d4e5f", true},
+        {"about:blank", true},
+        {"about:srcdoc", true},
+        {"client:empty", true},
+        {"file:///etc/passwd", false},
+        {"file:///", false},
+        {"FILE:///home/player/.local/share/Varnel/QtWebEngine/Varnel/Cookies", false},
+        {"qrc:/varnel.png", false},
+        {"chrome://gpu", false},
+        {"chrome://process-internals", false},
+        {"view-source:http://game.example/", false},
+        {"devtools://devtools/bundled/inspector.html", false},
+        {"chrome-error://chromewebdata/", false},
+        {"about:version", false},
+        {"data:text/html,<p>x</p>", false},
+        {"javascript:alert(1)", false},
+        {"steam://run/570", false},
+        {"ftp://files.example/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(browser::MayShowAtTop(QUrl(QString::fromLatin1(c.url))), c.shown) << c.url;
+}
+
+} // namespace
