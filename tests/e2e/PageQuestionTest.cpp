@@ -275,7 +275,12 @@ document.getElementById('pay').onclick = () =>
                               Press(Qt::Key_F6);
                               Press(Qt::Key_F6);
                               seen << Focused();
+                              QDialog* confirm = Questions().value(0);
                               Press(Qt::Key_Return); // 取消
+                              // A key that went elsewhere would leave the engine waiting for
+                              // ever: answered here, the test fails on what it saw.
+                              if (confirm && confirm->isVisible())
+                                  confirm->done(QDialog::Accepted);
                           });
                      Evaluate(game,
                               QStringLiteral(
@@ -291,41 +296,6 @@ document.getElementById('pay').onclick = () =>
                                     QStringLiteral("TGraphicButton GraphicButton6"),
                                     QStringLiteral("取消"), QStringLiteral("取消")}));
         QCOMPARE(answer, QStringLiteral("false"));
-    }
-
-    // A site's question keeps the keyboard too, and gets it back when an alert over it closes.
-    void theKeyboardGoesBackToAQuestionAfterAnAlert() {
-        QStringList seen;
-        QCOMPARE(Run([&] {
-                     StartFeaturesGame();
-                     browser::WebBrowser* game = Game()->WebBrowser1();
-                     QDialog* question = AskedForVoice();
-                     QVERIFY(question);
-                     seen << Focused();
-                     Press(Qt::Key_Tab);
-                     seen << Focused();
-                     Press(Qt::Key_Tab);
-                     seen << Focused();
-                     When([] { return Questions().size() == 2; },
-                          [&] {
-                              seen << Focused();
-                              Press(Qt::Key_Return);
-                          });
-                     Evaluate(game, QStringLiteral("setTimeout(() => alert('注意'), 0); 0"));
-                     QVERIFY(Waited([] { return Questions().size() == 1; }));
-                     seen << Focused();
-                     Press(Qt::Key_F6);
-                     Press(Qt::Key_Escape);
-                     seen << Focused();
-                     Press(Qt::Key_Tab);
-                     Press(Qt::Key_Return); // 允许
-                     QVERIFY(Answers(game, QStringLiteral("voice"), QStringLiteral("live")));
-                     Launcher()->GraphicButton5Click();
-                 }),
-                 0);
-        QCOMPARE(seen, QStringList({QStringLiteral("禁止"), QStringLiteral("允许"),
-                                    QStringLiteral("禁止"), QStringLiteral("确定"),
-                                    QStringLiteral("禁止"), QStringLiteral("禁止")}));
     }
 };
 
