@@ -96,14 +96,14 @@ void HangWatch::ProbeLater() {
 }
 
 void HangWatch::Answered() {
+    if (m_state == State::Waiting) {
+        m_state = State::Idle;
+        m_health.Answered();
+        m_timer.stop();
+    }
+    // Else a decision taken stands: the renderer is being ended.
     if (m_state == State::Idle)
         ProbeLater();
-    if (m_state != State::Waiting)
-        return; // a decision taken stands: the renderer is being ended
-    m_state = State::Idle;
-    m_health.Answered();
-    m_timer.stop();
-    ProbeLater();
 }
 
 void HangWatch::Supersede() {

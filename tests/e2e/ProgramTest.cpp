@@ -45,6 +45,11 @@ void SaveShot(const QImage& shot, const char* name) {
     shot.save(QStringLiteral(VARNEL_SHOTS_DIR "/%1.png").arg(QLatin1String(name)));
 }
 
+// The log that the program keeps for the player.
+QString ProgramLog() {
+    return QDir::homePath() + QStringLiteral("/.local/state/varnel/varnel.log");
+}
+
 QRect ScreenRect() {
     return QGuiApplication::primaryScreen()->geometry();
 }
@@ -140,7 +145,7 @@ private slots:
     }
 
     void serverLinkOpensTheGameWindowInBothModes() {
-        QFile log(QDir::homePath() + QStringLiteral("/.local/state/varnel/varnel.log"));
+        QFile log(ProgramLog());
         const qint64 logged = log.exists() ? log.size() : 0;
         QVERIFY(StartProgram());
         QVERIFY(Waited([&] { return StartPageShown(); }));
@@ -251,7 +256,7 @@ private slots:
         const bool started = StartProgram();
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
         QVERIFY(started);
-        QFile log(QDir::homePath() + QStringLiteral("/.local/state/varnel/varnel.log"));
+        QFile log(ProgramLog());
         const qint64 logged = log.exists() ? log.size() : 0;
         const QString game = QStringLiteral("/game/trouble.html?hang");
         QVERIFY(RunUntil(
