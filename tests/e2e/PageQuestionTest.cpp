@@ -297,6 +297,54 @@ document.getElementById('pay').onclick = () =>
                                     QStringLiteral("取消"), QStringLiteral("取消")}));
         QCOMPARE(answer, QStringLiteral("false"));
     }
+
+    // The page's alert over its site's question has the keyboard while it is up; once it is
+    // answered the question has it back, on the button that had it, and F6 then Esc returns
+    // there too. Each key is pressed once what it is for is on the screen, as a player would.
+    void theKeyboardGoesBackToASitesQuestionAfterAnAlertOverIt() {
+        QStringList seen;
+        QCOMPARE(Run([&] {
+                     StartFeaturesGame();
+                     browser::WebBrowser* game = Game()->WebBrowser1();
+                     QVERIFY(AskedForVoice());
+                     seen << Focused();
+                     Press(Qt::Key_Tab);
+                     seen << Focused();
+                     bool alerted = false;
+                     When(
+                         [] {
+                             const QList<QDialog*> up = Questions();
+                             return up.size() == 2 && Button(up.last(), QStringLiteral("确定"));
+                         },
+                         [&] {
+                             RunFor(300); // seen
+                             seen << Focused();
+                             QDialog* alert = Questions().value(1);
+                             Press(Qt::Key_Return);
+                             // A key that went elsewhere would leave the engine waiting for
+                             // ever: answered here, the test fails on what it saw.
+                             if (alert && alert->isVisible())
+                                 alert->done(QDialog::Accepted);
+                             alerted = true;
+                         });
+                     Evaluate(game, QStringLiteral("setTimeout(() => alert('注意'), 0); 0"));
+                     QVERIFY(Waited([&] { return alerted && Questions().size() == 1; }));
+                     RunFor(300);
+                     seen << Focused();
+                     Press(Qt::Key_F6);
+                     seen << Focused();
+                     Press(Qt::Key_Escape);
+                     seen << Focused();
+                     Press(Qt::Key_Return);
+                     QVERIFY(Answers(game, QStringLiteral("voice"), QStringLiteral("live")));
+                     Launcher()->GraphicButton5Click();
+                 }),
+                 0);
+        QCOMPARE(seen, QStringList({QStringLiteral("禁止"), QStringLiteral("允许"),
+                                    QStringLiteral("确定"), QStringLiteral("允许"),
+                                    QStringLiteral("TGraphicButton GraphicButton6"),
+                                    QStringLiteral("允许")}));
+    }
 };
 
 int main(int argc, char** argv) {

@@ -37,8 +37,10 @@ for file in varnel-fake.exe qt.conf Qt6Core.dll libstdc++-6.dll plugins/platform
 done
 ls "$folder"/translations/qt*_zh_CN.qm >/dev/null 2>&1 || fail "no Qt translation for zh_CN"
 [ -f "$menu/Varnel.lnk" ] || fail "no Start-menu entry"
-lnkinfo "$menu/Varnel.lnk" | grep -q 'Local path.*: C:\\Program Files\\Varnel\\varnel-fake.exe$' ||
-    fail "the Start-menu entry does not start the installed program"
+# Read whole first: grep -q ending the pipe early would fail lnkinfo's write under pipefail.
+link=$(lnkinfo "$menu/Varnel.lnk")
+grep -q 'Local path.*: C:\\Program Files\\Varnel\\varnel-fake.exe$' <<<"$link" ||
+    fail "the Start-menu entry does not start the installed program: $link"
 
 # The engine's files where windeployqt puts them, in a copy of the installed folder, and the
 # probe beside the program, reading the installed qt.conf with the installed Qt.
@@ -65,7 +67,8 @@ mkdir -p "$broken/bin"
 cp "$layout"/*.dll "$probe" "$broken/bin/"
 printf '[Paths]\nPrefix = ..\n' >"$broken/bin/qt.conf"
 engine_files "$broken"
-(cd "$broken/bin" && bare_wine ./EngineFilesProbe.exe | tr -d '\r') | grep -qx 'process missing' ||
+misplaced=$(cd "$broken/bin" && bare_wine ./EngineFilesProbe.exe | tr -d '\r')
+grep -qx 'process missing' <<<"$misplaced" ||
     fail "the probe found the engine's process in a layout where the engine does not look"
 
 # The program from its entry, under the program test.
