@@ -10,6 +10,7 @@
 #include "LoopbackClient.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -17,11 +18,10 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
-#include <QFile>
-#include <vector>
-#include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -232,8 +232,9 @@ class WindowsProgramTest : public QObject {
 
     // The installed program's pictures under names of their own.
     void Save(const QString& name, const QRect& rect) {
-        const QString file = (m_start.shortcut.isEmpty() ? QString() : QStringLiteral("installed-")) +
-                             name + QStringLiteral(".png");
+        const QString file =
+            (m_start.shortcut.isEmpty() ? QString() : QStringLiteral("installed-")) + name +
+            QStringLiteral(".png");
         QVERIFY(Grab(rect).save(QDir(Screenshots()).filePath(file)));
     }
 
@@ -306,7 +307,8 @@ class WindowsProgramTest : public QObject {
         CtrlKey('C');
         QString copied;
         QTRY_VERIFY((copied = ClipboardText()).contains(QStringLiteral("呜呜呜。。。")));
-        QVERIFY2(copied.contains(QStringLiteral("是(&Y)")) && copied.contains(QStringLiteral("否(&N)")),
+        QVERIFY2(copied.contains(QStringLiteral("是(&Y)")) &&
+                     copied.contains(QStringLiteral("否(&N)")),
                  qPrintable(copied));
         Key('Y'); // 是(&Y)
     }
@@ -319,6 +321,14 @@ class WindowsProgramTest : public QObject {
             path = QString::fromWCharArray(local) + QStringLiteral("\\Varnel\\varnel.log");
         CoTaskMemFree(local);
         return path;
+    }
+
+    static QString LogTail(int lines) {
+        QFile log(LogFile());
+        if (!log.open(QIODevice::ReadOnly))
+            return QStringLiteral("(no log)");
+        const QStringList all = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+        return all.mid(std::max<qsizetype>(0, all.size() - lines - 1)).join(QLatin1Char('\n'));
     }
 
     ProgramStart m_start = TheProgram();
@@ -402,9 +412,9 @@ private slots:
         QCOMPARE(WaitForSingleObject(child.hProcess, 20000), DWORD(WAIT_OBJECT_0));
         CloseHandle(child.hThread);
         CloseHandle(child.hProcess);
-        const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, 0, nullptr);
+        const HANDLE screen =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         QVERIFY(screen != INVALID_HANDLE_VALUE);
         wchar_t line[81] = {};
         DWORD read = 0;
@@ -523,6 +533,8 @@ private slots:
         // It may have ended already, while the key was being let go.
         QTRY_COMPARE_WITH_TIMEOUT(m_program->state(), QProcess::NotRunning, 15000);
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        if (m_program->exitCode() != 0) // how far its end came
+            qWarning().noquote() << "the program's log ends:\n" << LogTail(8);
         QCOMPARE(m_program->exitCode(), 0);
     }
 
