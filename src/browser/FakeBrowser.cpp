@@ -29,7 +29,7 @@ void FakeBrowser::CompleteNavigation(const std::u16string& url, bool topLevel,
                                      const std::u16string& requester) {
     if (topLevel)
         location = url;
-    RaiseNavigateComplete2(url, {topLevel, topLevel ? requester : std::u16string()});
+    RaiseNavigateComplete2(url, {topLevel, requester});
     RaiseDocumentComplete();
 }
 

@@ -48,7 +48,8 @@ public:
     // The page starts to come (`false`), or has drawn (`true`).
     void DrawPage(bool drawn) { RaisePageDrawn(drawn); }
     // Completes a navigation: the location becomes `url` for a top-level one, then the window's
-    // handlers run. `requester` is the document that asked for a top-level one (none: the client).
+    // handlers run. `requester` is the document that asked for it (none: the client, or nobody
+    // that can be named).
     void CompleteNavigation(const std::u16string& url, bool topLevel = true,
                             const std::u16string& requester = {});
 

@@ -25,8 +25,10 @@ using PageChannel = std::function<PageAnswer(const std::string& message)>;
 struct NavigationSource {
     bool topLevel = true; // the top-level document, else a frame
     // For a top-level navigation that the page itself asked for: the address of the document
-    // that asked. Empty where the client asked (Navigate), where a frame navigated, and where
-    // nobody can tell (a redirect, a navigation another site's frame started).
+    // that asked. For a frame's navigation to an address of the client's own scheme: the address
+    // of the frame's document that asked for it. Empty where the client asked (Navigate), for a
+    // frame's other navigations, and where nobody can tell (a redirect, a navigation another
+    // site's frame started).
     std::u16string requester;
 };
 

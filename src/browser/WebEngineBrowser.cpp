@@ -115,6 +115,12 @@ QString ReporterScript() {
     if (!onFirstPaint('P'))
       report('P', location.href); // no way to tell: as good as drawn
   } else {
+    // Who asked for a frame's address of the client's own scheme: the frame's document.
+    if (window.navigation)
+      navigation.addEventListener('navigate', e => {
+        if (/^client:/i.test(e.destination.url))
+          report('M', location.href + ' ' + e.destination.url);
+      });
     document.addEventListener('DOMContentLoaded', () => report('F', location.href));
     onFirstPaint('Q');
   }
@@ -733,6 +739,18 @@ NavigationSource WebEngineBrowser::TopLevelSource(const QString& url) const {
     return {true, url == m_requestedText ? m_requester.toStdU16String() : std::u16string()};
 }
 
+std::u16string WebEngineBrowser::FrameRequester(const QString& url) {
+    if (!IsClientAddress(url))
+        return {};
+    const auto asked = std::find_if(m_frameRequests.begin(), m_frameRequests.end(),
+                                    [&url](const FrameRequest& r) { return r.address == url; });
+    if (asked == m_frameRequests.end())
+        return {};
+    const QString requester = asked->requester;
+    m_frameRequests.erase(asked);
+    return requester.toStdU16String();
+}
+
 void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
     qCDebug(pageLog) << "report" << kind << report << "engine at"
                      << (m_page ? m_page->url() : QUrl());
@@ -753,6 +771,7 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
     } else if (kind == QLatin1Char('C')) {
         m_firstPaint.Committed(url);
         m_dialogs->DocumentChanged(); // the document before is gone, and its questions with it
+        m_frameRequests.clear();      // and its frames
         // Every document the top level commits is a navigation, several in one load when a page
         // moves on while it loads. A "client:" address was raised as it started; the engine's own
         // error pages are not the address that failed, which the load's end gives.
@@ -764,8 +783,15 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
         m_dialogs->SetLeaving(false);
         m_health.PageLoaded();
         RaiseNavigateComplete2(url.toStdU16String(), TopLevelSource(url));
+    } else if (kind == QLatin1Char('M')) {
+        const qsizetype blank = report.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            return;
+        m_frameRequests.push_back({report.mid(blank + 1), report.left(blank)});
+        if (m_frameRequests.size() > MaxFrameRequests)
+            m_frameRequests.pop_front();
     } else if (kind == QLatin1Char('F')) {
-        RaiseNavigateComplete2(url.toStdU16String(), {false, {}});
+        RaiseNavigateComplete2(url.toStdU16String(), {false, FrameRequester(url)});
         RaiseDocumentComplete();
     }
 }

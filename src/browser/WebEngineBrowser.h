@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWidget>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -122,6 +123,9 @@ private:
     void RaiseCompleted();
     // The source of a top-level navigation to `url` that completed.
     NavigationSource TopLevelSource(const QString& url) const;
+    // The frame's document that asked for `url`, an address of the client's own scheme, as
+    // its navigation reported it; empty for any other address or where nothing reported it.
+    std::u16string FrameRequester(const QString& url);
     bool AcceptNavigation(const QUrl& url, bool isMainFrame);
     static void RefusedAtTop(const QUrl& url);
     void DiscardSoon();
@@ -154,6 +158,14 @@ private:
     bool m_commitAhead = false;
     // The document that asked for m_requestedText; empty when the client did.
     QString m_requester;
+    // Frames' documents that asked for an address of the client's own scheme, the latest last,
+    // until that address completes; FrameRequester takes them.
+    struct FrameRequest {
+        QString address;
+        QString requester;
+    };
+    static constexpr std::size_t MaxFrameRequests = 8;
+    std::deque<FrameRequest> m_frameRequests;
     // A blank page is let complete before any navigation that follows it: the first blank page
     // receives the loading placeholder.
     bool m_blankInFlight = false;

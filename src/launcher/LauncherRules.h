@@ -61,6 +61,11 @@ NavigationDecision ClassifyNavigation(std::u16string_view url, bool firstBlankPe
 // engine's own pages or to anything else of the player's machine.
 bool IsWebAddress(std::u16string_view address);
 
+// Whether the document at `address` is of one of the client's own sites: the origin (scheme, host
+// and port) of one of `endpoints`' addresses. A frame's load-game address counts only from such a
+// document: an advertisement's or a counter's frame of another site chooses no game.
+bool IsOwnSite(std::u16string_view address, const Endpoints& endpoints);
+
 // Who vouches for the site of a game handed over by `decision` getting the page's channel: the
 // top-level document at `requester` that raised a load-game address; nobody for a frame's
 // hand-off, one the client itself asked for (an empty requester), or a game page, whose

@@ -218,7 +218,11 @@ void TForm1::WebBrowser1NavigateComplete2(const std::u16string& url,
     }
     if (!std::exchange(m_started, true))
         emit Started();
-    if (decision.kind == Kind::LoadGame || decision.kind == Kind::GamePage) {
+    if (decision.kind == Kind::LoadGame && !source.topLevel &&
+        !launcher::IsOwnSite(source.requester, m_settings.endpoints)) {
+        text::Log(u"launcher: refused a load-game address from a frame that is not of the "
+                  u"client's own sites");
+    } else if (decision.kind == Kind::LoadGame || decision.kind == Kind::GamePage) {
         if (MayHandOff(decision.gameUrl)) {
             HandOff(decision.gameUrl,
                     launcher::HandOffVoucher(decision, source.topLevel, source.requester));

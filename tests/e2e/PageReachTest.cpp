@@ -91,6 +91,46 @@ private slots:
                  0);
     }
 
+    // A frame of the start page chooses the game only where its document is of the client's own
+    // sites: a frame of another site (an advertisement) that sends itself to a load-game address
+    // of a web game leaves the launcher as it was; one of the start page's site hands it over.
+    void aLoadGameFromAFrameCountsOnlyFromTheClientsSites_data() {
+        QTest::addColumn<bool>("own");
+        QTest::newRow("a frame of another site") << false;
+        QTest::newRow("a frame of the start page's site") << true;
+    }
+    void aLoadGameFromAFrameCountsOnlyFromTheClientsSites() {
+        QFETCH(bool, own);
+        const QString loadGame = QStringLiteral("client://loadgame|") + m_site->Origin() +
+                                 QStringLiteral("/game/demo.html");
+        const QString query =
+            QStringLiteral("/portal/ad.html?to=") + QUrl::toPercentEncoding(loadGame);
+        QCOMPARE(Run([&] {
+                     QVERIFY(StartPageShown());
+                     Evaluate(Launcher()->WebBrowser1(),
+                              QStringLiteral("(f => { f.src = %1; document.body.append(f); })("
+                                             "document.createElement('iframe')); 0")
+                                  .arg(browser::JsStringLiteral(
+                                      (own ? m_site->Origin() : OtherSite()) + query)));
+                     QVERIFY(Waited([&] { return m_site->Targets().contains(query); }));
+                     if (own) {
+                         QVERIFY(Waited([] {
+                             return Game()->isVisible() &&
+                                    Quick(Game()->WebBrowser1(),
+                                          QStringLiteral("location.pathname")) ==
+                                        QStringLiteral("/game/demo.html");
+                         }));
+                     } else {
+                         RunFor(2000); // the hand-off would be done by now
+                         QVERIFY(Game()->isHidden());
+                         QVERIFY(Launcher()->isVisible());
+                         QVERIFY(StartPageShown());
+                     }
+                     Launcher()->GraphicButton5Click();
+                 }),
+                 0);
+    }
+
     // The game window asked for an address of the player's machine or of the engine's own
     // pages shows none of it: its game stays.
     void theGameWindowShowsNoInternalPage_data() {

@@ -342,8 +342,9 @@ private slots:
             << "client://loadgame|http://g.test/" << true << ""
             << "http://g.test/"
             << "";
-        QTest::newRow("load-game address in a frame")
-            << "client://loadgame|http://g.test/" << false << ""
+        QTest::newRow("load-game address in a frame of the start page's site")
+            << "client://loadgame|http://g.test/" << false
+            << "http://start.test/portal/servers.html"
             << "http://g.test/"
             << "";
         QTest::newRow("game page A") << "http://play.test/playgame_3.html" << true << start
@@ -401,7 +402,9 @@ private slots:
         QFETCH(bool, topLevel);
         ShowWithItsFirstBlankPage();
         m_browser->location = u"http://start.test/portal/start.html";
-        m_browser->CompleteNavigation(address.toStdU16String(), topLevel, {});
+        // A frame of the start page's own site: refused for its address alone.
+        m_browser->CompleteNavigation(address.toStdU16String(), topLevel,
+                                      topLevel ? u"" : u"http://start.test/portal/servers.html");
         QVERIFY(m_form->isVisible());
         QVERIFY(m_game->starts.isEmpty());
         const QStringList calls = Calls();
@@ -413,6 +416,30 @@ private slots:
             QCOMPARE(calls, QStringList());
         }
         QVERIFY(!m_browser->StartNavigation(address.toStdU16String())); // never taken over
+    }
+
+    // A frame's load-game address counts only from a document of the client's own sites: an
+    // advertisement's or a counter's frame of another site, or one that nothing names, chooses
+    // no game. The launcher stays as it was.
+    void aLoadGameFromAFrameOfAnotherSiteIsRefused_data() {
+        QTest::addColumn<QString>("requester");
+        QTest::newRow("another site") << "http://ads.example/banner.html";
+        QTest::newRow("a name that begins like the client's")
+            << "http://start.test.ads.example/banner.html";
+        QTest::newRow("the client's site on another port") << "http://start.test:8080/x.html";
+        QTest::newRow("an empty frame") << "about:blank";
+        QTest::newRow("nobody named") << "";
+    }
+    void aLoadGameFromAFrameOfAnotherSiteIsRefused() {
+        QFETCH(QString, requester);
+        ShowWithItsFirstBlankPage();
+        m_browser->location = u"http://start.test/portal/start.html";
+        m_browser->CompleteNavigation(u"client://loadgame|http://g.test/", false,
+                                      requester.toStdU16String());
+        QVERIFY(m_form->isVisible());
+        QVERIFY(m_game->starts.isEmpty());
+        QCOMPARE(Calls(), QStringList());
+        QCOMPARE(Q(m_browser->channelGameAddress), QString());
     }
 
     // While the game runs, the hidden launcher holds neither its decoded background nor, once

@@ -158,8 +158,35 @@ TEST(IsWebAddress, OnlyHttpAndHttps) {
         {u"", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(launcher::IsWebAddress(c.address), c.web)
-            << text::ToUtf8(c.address);
+        EXPECT_EQ(launcher::IsWebAddress(c.address), c.web) << text::ToUtf8(c.address);
+}
+
+// A frame's load-game address counts only from a document of the client's own sites: the very
+// origin of one of its addresses, not a name that only begins or ends like one.
+TEST(IsOwnSite, TheOriginOfOneOfTheClientsAddresses) {
+    const struct {
+        const char16_t* address;
+        bool own;
+    } cases[] = {
+        {u"http://start.test/portal/start.html?x=1", true},
+        {u"http://START.test/", true},
+        {u"http://start.test:80/", true},
+        {u"http://links.test/x", true},
+        {u"http://play.test/playgame_1.html", true},
+        {u"http://start.test:8080/", false},
+        {u"https://start.test/", false},
+        {u"http://start.test.evil.example/", false},
+        {u"http://evil.example/?http://start.test/", false},
+        {u"http://start.test@evil.example/", false},
+        {u"http://evil.example/#http://start.test", false},
+        {u"http://ad.start.test/", false},
+        {u"file:///start.test/", false},
+        {u"about:blank", false},
+        {u"client://loadgame|http://start.test/", false},
+        {u"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(launcher::IsOwnSite(c.address, Hosts), c.own) << text::ToUtf8(c.address);
 }
 
 TEST(StartupScripts, WriteTheDarkLoadingPlaceholder) {
