@@ -1,6 +1,8 @@
 #include "Downloads.h"
 
 #include "DownloadRules.h"
+#include "EngineApi.h"
+#include "LogFile.h"
 #include "PageDialogs.h"
 
 #include <QDir>
@@ -47,9 +49,17 @@ void KeepDownloads(QWebEngineProfile* profile, std::function<QString()> folder, 
         profile, &QWebEngineProfile::downloadRequested, keeper,
         [folder = std::move(folder), done = std::move(done),
          inFlight](QWebEngineDownloadRequest* download) {
-            // One a press of the player's on the page; more only as the player allows.
-            if (auto* page = dynamic_cast<DialogPage*>(download->page());
-                page && !page->AllowDownload()) {
+            // One a press of the player's on the page; more only as the player allows. A
+            // download whose page is gone, or is none of the program's pages with the player's
+            // questions (the hidden page behind a window that opened no window), was asked for
+            // by nobody the player can answer: it is not saved.
+            auto* page = dynamic_cast<DialogPage*>(PageOfDownload(download));
+            if (!page) {
+                text::Log(u"downloads: refused a download whose page is gone or unknown");
+                download->cancel();
+                return;
+            }
+            if (!page->AllowDownload()) {
                 download->cancel();
                 return;
             }

@@ -5,12 +5,13 @@
 #include <functional>
 
 class QUrl;
+class QWebEngineDownloadRequest;
 class QWebEnginePage;
 class QWebEngineProfile;
 
 // The few things the program asks of the engine whose interface changed with Qt 6.8 (page
-// permissions, the end of emptying the cache). CMake builds the one file that fits the Qt in use:
-// EngineApiQt68.cpp or EngineApiQt64.cpp.
+// permissions, the end of emptying the cache, a download's page). CMake builds the one file that
+// fits the Qt in use: EngineApiQt68.cpp or EngineApiQt64.cpp.
 namespace browser {
 
 // Hands every permission request of `page` to `decide` with the asking document's origin and
@@ -27,5 +28,9 @@ void PrepareProfile(QWebEngineProfile* profile);
 // Empties the profile's HTTP cache, its cookies kept; returns once the engine has done so where it
 // says when (from Qt 6.8), at most `longestMs` later, taking no user input meanwhile.
 void ClearHttpCache(QWebEngineProfile* profile, int longestMs);
+
+// The page that started `download`, while the profile hands the download over; nothing where
+// that page is gone (a popup that closed itself before its download answered) or none started it.
+QWebEnginePage* PageOfDownload(QWebEngineDownloadRequest* download);
 
 } // namespace browser

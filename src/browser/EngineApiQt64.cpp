@@ -2,6 +2,7 @@
 #include "EngineApi.h"
 
 #include <QPointer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -53,6 +54,38 @@ void PrepareProfile(QWebEngineProfile*) {
 void ClearHttpCache(QWebEngineProfile* profile, int) {
     // Nothing tells when the cache is empty here; the cookies are left alone.
     profile->clearHttpCache();
+}
+
+namespace {
+
+// The request's own data, which the engine keeps behind a pointer that derived classes may read.
+struct DownloadData : QWebEngineDownloadRequest {
+    static constexpr auto Pointer = &DownloadData::d_ptr;
+};
+
+// Whether the engine knows the page of `download`. This engine reads a download's page through
+// its client of that page without looking whether there is one: asked for the page of a download
+// that came after its page went, it ends the process. The client is kept three pointers after
+// the data's pointer back to the request (which a guarded pointer to the profile's adapter, two
+// pointers, follows); a layout other than that is taken as knowing no page.
+bool KnowsPage(const QWebEngineDownloadRequest* download) {
+    const auto* words = static_cast<const void* const*>(
+        static_cast<const void*>((download->*DownloadData::Pointer).data()));
+    // Of the data's 29 pointers' room, the back pointer is the 26th.
+    constexpr int LastBackPointer = 25;
+    for (int i = 0; i <= LastBackPointer; ++i) {
+        if (words[i] != download)
+            continue;
+        const bool adapterGuarded = words[i + 1] && words[i + 2];
+        return adapterGuarded && words[i + 3];
+    }
+    return false;
+}
+
+} // namespace
+
+QWebEnginePage* PageOfDownload(QWebEngineDownloadRequest* download) {
+    return KnowsPage(download) ? download->page() : nullptr;
 }
 
 } // namespace browser

@@ -68,4 +68,8 @@ void ClearHttpCache(QWebEngineProfile* profile, int longestMs) {
     done.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+QWebEnginePage* PageOfDownload(QWebEngineDownloadRequest* download) {
+    return download->page();
+}
+
 } // namespace browser

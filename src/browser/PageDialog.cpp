@@ -51,7 +51,7 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
                                  "#PageDialog QLabel { color: #202020; }"));
     auto* layout = new QVBoxLayout(this);
     auto* title = PlainLabel(kind == Kind::Leave       ? QStringLiteral("要离开此网站吗？")
-                             : kind == Kind::Downloads ? site + QStringLiteral(" 想下载多个文件")
+                             : kind == Kind::Downloads ? site + QStringLiteral(" 想下载") + message
                              : kind == Kind::Permission ? message
                                                         : site + QStringLiteral(" 显示"),
                              this);
@@ -66,7 +66,8 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setWidget(
         PlainLabel(kind == Kind::Leave ? QStringLiteral("系统可能不会保存您所做的更改。")
-                   : kind == Kind::Downloads ? QStringLiteral("此页面想下载多个文件。要允许吗？")
+                   : kind == Kind::Downloads
+                       ? QStringLiteral("此页面想下载") + message + QStringLiteral("。要允许吗？")
                    : kind == Kind::Permission ? QStringLiteral("要允许吗？你的选择会被记住，"
                                                                "清除浏览器缓存即可撤销。")
                                               : message,
@@ -85,6 +86,7 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
         layout->addWidget(m_stop);
     }
     const bool asksToAllow = kind == Kind::Downloads || kind == Kind::Permission;
+    m_asksToAllow = asksToAllow;
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(kind == Kind::Leave ? QStringLiteral("离开")
                                          : asksToAllow       ? QStringLiteral("允许")
@@ -186,11 +188,12 @@ bool PageDialog::StopFurther() const {
 
 void PageDialog::keyPressEvent(QKeyEvent* event) {
     // Enter answers yes wherever the focus is (on the tick box after a click, say), but on a
-    // button, which it presses.
+    // button, which it presses; the question of a download or a site's request it refuses, as
+    // its focus on 禁止 does: those are allowed only on purpose.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
         m_chosen = true;
-        accept();
+        m_asksToAllow ? reject() : accept();
         return;
     }
     QDialog::keyPressEvent(event);

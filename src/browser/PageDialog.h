@@ -35,7 +35,8 @@ private:
 // asks, and scrolls where it is taller than the view leaves room for.
 class PageDialog : public QDialog {
 public:
-    // Downloads: the program's own question whether the page may download more than one file.
+    // Downloads: the program's own question whether the page may download what `message` names
+    // ("文件", a file; "多个文件", more files).
     // Permission: whether the site may use what `message` names (the question's heading).
     enum class Kind { Alert, Confirm, Prompt, Leave, Downloads, Permission };
     // Over `view`, for the site `site`; `offerToStop` adds the choice to stop the page's
@@ -76,6 +77,7 @@ private:
     QLineEdit* m_text = nullptr;
     QCheckBox* m_stop = nullptr;
     bool m_chosen = false;
+    bool m_asksToAllow = false; // the program's question of a download or a site's request
 };
 
 } // namespace browser

@@ -6,6 +6,7 @@
 #include "SiteTitle.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QWebEngineProfile>
 
@@ -13,7 +14,9 @@ namespace browser {
 namespace {
 
 // The player's presses on a page's view: keys (not a modifier alone, not a key held down) and
-// mouse or touch presses, which a browser counts as the user's activation of the page.
+// mouse or touch presses, which a browser counts as the user's activation of the page. A press on
+// the program's own questions and dialogs over the page is the player's answer to the program,
+// none of the page's.
 class GestureWatch : public QObject {
 public:
     GestureWatch(QWidget* view, PageHealth& health)
@@ -23,15 +26,22 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (IsPress(event) && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget == m_view || m_view->isAncestorOf(widget))
-                m_health.Gesture(PageHealth::Clock::now());
-        }
+        if (IsPress(event) && watched->isWidgetType() && OnThePage(static_cast<QWidget*>(watched)))
+            m_health.Gesture(PageHealth::Clock::now());
         return false;
     }
 
 private:
+    bool OnThePage(const QWidget* widget) const {
+        for (; widget; widget = widget->parentWidget()) {
+            if (widget == m_view)
+                return true;
+            if (qobject_cast<const QDialog*>(widget))
+                return false;
+        }
+        return false;
+    }
+
     static bool IsPress(QEvent* event) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -125,7 +135,9 @@ bool PageDialogs::AllowDownload(const QUrl& origin) {
     }
     if (m_dialog)
         return false; // one dialog at a time: refused while another of the page's is up
-    const bool allowed = Show(PageDialog::Kind::Downloads, origin, {}, {}, false, nullptr);
+    const QString what =
+        m_health.SavedADownload() ? QStringLiteral("多个文件") : QStringLiteral("文件");
+    const bool allowed = Show(PageDialog::Kind::Downloads, origin, what, {}, false, nullptr);
     m_health.DownloadsAnswered(allowed);
     return allowed;
 }

@@ -65,15 +65,19 @@ void PageHealth::PageLoaded() {
     m_dialogs = 0;
     m_dialogsStopped = false;
     m_downloadsAllowed.reset();
+    m_downloadsSaved = 0;
 }
 
 PageHealth::Download PageHealth::DownloadAsked(Clock::time_point now) {
-    if (m_gesture && now - *m_gesture <= GestureTime) {
+    if (m_downloadsAllowed == false)
+        return Download::Refuse;
+    const bool pressed = m_gesture && now - *m_gesture <= GestureTime;
+    if (pressed)
         m_gesture.reset();
+    if (pressed || m_downloadsAllowed == true) {
+        ++m_downloadsSaved;
         return Download::Save;
     }
-    if (m_downloadsAllowed)
-        return *m_downloadsAllowed ? Download::Save : Download::Refuse;
     return Download::Ask;
 }
 

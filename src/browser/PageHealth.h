@@ -82,9 +82,16 @@ public:
     void Gesture(Clock::time_point now) { m_gesture = now; }
     enum class Download { Save, Ask, Refuse };
     // The page starts a download: one for each press of the player's is saved; any other is the
-    // player's to allow or refuse, asked once until the page is loaded again.
+    // player's to allow or refuse, asked once until the page is loaded again. Refused, the page
+    // saves nothing more, whatever the player presses, until it is loaded again.
     Download DownloadAsked(Clock::time_point now);
-    void DownloadsAnswered(bool allowed) { m_downloadsAllowed = allowed; }
+    // The player's answer to the question, for the download that asked it and those after.
+    void DownloadsAnswered(bool allowed) {
+        m_downloadsAllowed = allowed;
+        m_downloadsSaved += allowed ? 1 : 0;
+    }
+    // Whether the document has saved a download already: a question now is of more than one.
+    bool SavedADownload() const { return m_downloadsSaved > 0; }
 
 private:
     // Since when the renderer has been asked, and how much of its time was counted before the
@@ -99,6 +106,7 @@ private:
     int m_loadFailures = 0;
     std::optional<Clock::time_point> m_gesture; // not yet used by a download
     std::optional<bool> m_downloadsAllowed;
+    int m_downloadsSaved = 0; // by the document now there
 };
 
 } // namespace browser

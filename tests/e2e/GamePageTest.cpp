@@ -6,13 +6,13 @@
 #include "PopupPlace.h"
 
 #include <QDialog>
-#include <QLabel>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -427,7 +427,8 @@ private slots:
 
             Game()->RefreshGame();
             QVERIFY(Waited([&] {
-                return Evaluate(game, QStringLiteral("!window.five && !!window.soundState")).toBool();
+                return Evaluate(game, QStringLiteral("!window.five && !!window.soundState"))
+                    .toBool();
             }));
             addFive();
             allow = true;
@@ -447,6 +448,52 @@ private slots:
             }));
             QCOMPARE(notices, 1);
             box->close();
+        });
+        qunsetenv("XDG_DOWNLOAD_DIR");
+        QCOMPARE(status, 0);
+    }
+
+    // A page that starts a download every half second, the player playing on: its first is
+    // asked as one file; 禁止, pressed with the keyboard, gives the page nothing, and neither do
+    // the player's ten keys and a click on the page after it, until the page is loaded again.
+    // A press on the program's own alert over the page gives it nothing either.
+    void refusedDownloadsStayRefusedWhateverThePlayerPresses() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        qputenv("XDG_DOWNLOAD_DIR", folder.path().toUtf8());
+        const auto files = [&] { return QDir(folder.path()).entryList(QDir::Files); };
+        const int status = RunInFeaturesGame([&](browser::WebBrowser* game) {
+            QStringList headings;
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, [&] {
+                for (auto* d : Game()->findChildren<QDialog*>(QStringLiteral("PageDialog")))
+                    if (d->isVisible() && d->focusWidget()) {
+                        headings << d->findChildren<QLabel*>().value(0)->text();
+                        QTest::keyClick(d->focusWidget(), Qt::Key_Return); // 禁止, 确定
+                    }
+            });
+            answer.start(100);
+            Evaluate(game, QStringLiteral(R"(window.tries = 0; setInterval(() => {
+  const a = document.createElement('a');
+  a.href = '/game/notes.txt?try=' + ++tries; a.download = 'try.txt'; a.click();
+}, 500); 0)"));
+            QVERIFY(Waited([&] { return headings.size() == 1; }));
+            QVERIFY2(headings[0].endsWith(QStringLiteral(" 想下载文件")), qPrintable(headings[0]));
+            // The page's own alert, answered with the keyboard.
+            Evaluate(game, QStringLiteral("setTimeout(() => alert('注意'), 0); 0"));
+            QVERIFY(Waited([&] { return headings.size() == 2; }));
+            QWidget* page = PageWidget(game);
+            for (int key = 0; key < 10; ++key) {
+                QTest::keyClick(page, Qt::Key_A);
+                RunFor(300);
+            }
+            QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 20));
+            const int triesBefore = Evaluate(game, QStringLiteral("tries")).toInt();
+            QVERIFY(Waited([&] {
+                return Evaluate(game, QStringLiteral("tries")).toInt() >= triesBefore + 4;
+            }));
+            QCOMPARE(files(), QStringList());
+            QCOMPARE(headings.size(), 2); // asked once
         });
         qunsetenv("XDG_DOWNLOAD_DIR");
         QCOMPARE(status, 0);
@@ -632,9 +679,9 @@ b.onclick = () => window.open('/game/notes.txt', 'second', 'width=400,height=300
             "window.voice = 'waiting';"
             "navigator.mediaDevices.getUserMedia({audio: true}).then("
             "  s => voice = s.getAudioTracks()[0].readyState, e => voice = e.name); 0");
-        const QString askToNotify = QStringLiteral(
-            "window.notify = 'waiting';"
-            "Notification.requestPermission().then(p => notify = p); 0");
+        const QString askToNotify =
+            QStringLiteral("window.notify = 'waiting';"
+                           "Notification.requestPermission().then(p => notify = p); 0");
         const QString askWhere =
             QStringLiteral("window.where = 'waiting';"
                            "navigator.geolocation.getCurrentPosition("
@@ -724,8 +771,7 @@ b.onclick = () => window.open('/game/notes.txt', 'second', 'width=400,height=300
         QVERIFY(kept.open(QIODevice::ReadOnly));
         const QByteArray text = kept.readAll();
         QVERIFY2(text.contains("microphone=allow") && text.contains("notifications=allow") &&
-                     text.contains("location=deny") &&
-                     !text.contains("localhost"),
+                     text.contains("location=deny") && !text.contains("localhost"),
                  text.constData());
     }
 };

@@ -172,38 +172,39 @@ private slots:
     // is loaded again at once.
     void f5EndsTheDownloadsQuestion() {
         bool asked = false, reloaded = false;
-        QCOMPARE(Run([&] {
-                     StartFeaturesGame();
-                     browser::WebBrowser* game = Game()->WebBrowser1();
-                     Evaluate(game, QStringLiteral("window.first = 1; 0"));
-                     QString focused;
-                     When(
-                         [] {
-                             return !Questions().isEmpty() &&
-                                    Heading(Questions().first())
-                                        .contains(QStringLiteral("想下载多个文件"));
-                         },
-                         [&] {
-                             asked = true;
-                             focused = Focused();
-                             Press(Qt::Key_F5);
-                         });
-                     // Not the player's click: the question is asked.
-                     Evaluate(game,
-                              QStringLiteral("document.getElementById('download').click(); 0"));
-                     QVERIFY(Waited([&] { return asked; }));
-                     QCOMPARE(focused, QStringLiteral("禁止"));
-                     reloaded = RunUntil(
-                         [&] {
-                             return Questions().isEmpty() &&
-                                    Quick(game, QStringLiteral("document.readyState + ' ' + "
-                                                               "window.first")) ==
-                                        QStringLiteral("complete undefined");
-                         },
-                         5000);
-                     Launcher()->GraphicButton5Click();
-                 }),
-                 0);
+        QCOMPARE(
+            Run([&] {
+                StartFeaturesGame();
+                browser::WebBrowser* game = Game()->WebBrowser1();
+                Evaluate(game, QStringLiteral("window.first = 1; 0"));
+                QString focused;
+                When(
+                    [] {
+                        return !Questions().isEmpty() &&
+                               Heading(Questions().first())
+                                   .endsWith(
+                                       QStringLiteral(" 想下载文件")); // the first, and only one
+                    },
+                    [&] {
+                        asked = true;
+                        focused = Focused();
+                        Press(Qt::Key_F5);
+                    });
+                // Not the player's click: the question is asked.
+                Evaluate(game, QStringLiteral("document.getElementById('download').click(); 0"));
+                QVERIFY(Waited([&] { return asked; }));
+                QCOMPARE(focused, QStringLiteral("禁止"));
+                reloaded = RunUntil(
+                    [&] {
+                        return Questions().isEmpty() &&
+                               Quick(game, QStringLiteral("document.readyState + ' ' + "
+                                                          "window.first")) ==
+                                   QStringLiteral("complete undefined");
+                    },
+                    5000);
+                Launcher()->GraphicButton5Click();
+            }),
+            0);
         QVERIFY(asked);
         QVERIFY(reloaded);
     }

@@ -4,6 +4,8 @@
 #include "DocumentScript.h"
 #include "GameWindowPage.h"
 
+#include <QDateTime>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -129,6 +131,74 @@ private slots:
                      Launcher()->GraphicButton5Click();
                  }),
                  0);
+    }
+
+    // Windows that start downloads and close themselves before the downloads answer, opened by
+    // a click on the game page or on a foreign frame of it: the program goes on, and nothing is
+    // saved, since nobody the player can answer asked for the files.
+    void downloadsOfAWindowThatIsGoneAreNotSaved_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a popup of the game") << QStringLiteral("game popup");
+        QTest::newRow("a popup of a foreign frame") << QStringLiteral("frame popup");
+        QTest::newRow("an empty window of a foreign frame") << QStringLiteral("frame empty");
+    }
+    void downloadsOfAWindowThatIsGoneAreNotSaved() {
+        QFETCH(QString, how);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        qputenv("XDG_DOWNLOAD_DIR", folder.path().toUtf8());
+        // Each row's downloads of their own.
+        const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
+        const QString slow = QStringLiteral("/game/notes.txt?delay=1500&row=") + tag;
+        QCOMPARE(
+            Run([&] {
+                QVERIFY(StartGameAt(QStringLiteral("/game/demo.html")));
+                browser::WebBrowser* game = Game()->WebBrowser1();
+                if (how == QStringLiteral("game popup")) {
+                    Evaluate(game, QStringLiteral(R"((b => {
+  b.id = 'gift'; b.textContent = '礼包';
+  b.onclick = () => {
+    const w = window.open('', 'gift', 'width=400,height=300');
+    for (let i = 1; i <= 5; ++i) {
+      const a = w.document.createElement('a');
+      a.href = %1 + '&n=' + i; a.download = 'gift' + i + '.exe';
+      w.document.body.append(a); a.click();
+    }
+    setTimeout(() => w.close(), 100);
+  };
+  document.body.prepend(b); })(document.createElement('button')); 0)")
+                                       .arg(browser::JsStringLiteral(m_site->Origin() + slow)));
+                } else {
+                    const QString ad =
+                        OtherSite() + QStringLiteral("/portal/ad.html?downloads=") +
+                        QUrl::toPercentEncoding(OtherSite() + slow) + // its own site's
+                        (how == QStringLiteral("frame popup") ? QStringLiteral("&window=popup")
+                                                              : QString());
+                    Evaluate(game, QStringLiteral("(f => { f.id = 'gift'; f.src = %1; "
+                                                  "f.style = 'width:300px;height:120px'; "
+                                                  "document.body.prepend(f); })("
+                                                  "document.createElement('iframe')); 0")
+                                       .arg(browser::JsStringLiteral(ad)));
+                    QVERIFY(Waited([&] {
+                        return m_site->Requests().contains(QStringLiteral("/portal/ad.html"));
+                    }));
+                    RunFor(500); // loaded and drawn
+                }
+                ClickElement(game, QStringLiteral("gift"));
+                QVERIFY2(Waited([&] {
+                             return m_site->Targets().filter(QStringLiteral("row=") + tag).size() ==
+                                    5;
+                         }),
+                         qPrintable(m_site->Targets().join(QLatin1Char(' '))));
+                RunFor(3000); // the files answer 1.5 s after they were asked for
+                QVERIFY(PopupWindows().isEmpty());
+                QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+                QCOMPARE(Quick(game, QStringLiteral("document.readyState")),
+                         QStringLiteral("complete"));
+                Launcher()->GraphicButton5Click();
+            }),
+            0);
+        qunsetenv("XDG_DOWNLOAD_DIR");
     }
 
     // The game window asked for an address of the player's machine or of the engine's own

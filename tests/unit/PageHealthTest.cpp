@@ -142,25 +142,31 @@ TEST(PageHealth, ASiteThatIsDownIsTriedAgainLessAndLessOften) {
 }
 
 // One download for each press of the player's within its time; the others are the player's to
-// allow or refuse, asked once, the answer kept until the page is loaded again.
+// allow or refuse, asked once, the answer kept until the page is loaded again: refused, no press
+// of the player's gives the page another.
 TEST(PageHealth, APageDownloadsOneFileAPressAndMoreAsThePlayerAllows) {
     using D = PageHealth::Download;
     const PageHealth::Clock::time_point t{};
     {
         PageHealth health; // no press: asked, refused, refused until loaded again
+        EXPECT_FALSE(health.SavedADownload());
         EXPECT_EQ(health.DownloadAsked(t), D::Ask);
         health.DownloadsAnswered(false);
         EXPECT_EQ(health.DownloadAsked(t + 1s), D::Refuse);
-        health.Gesture(t + 2s);
-        EXPECT_EQ(health.DownloadAsked(t + 3s), D::Save); // a press still gives one
-        EXPECT_EQ(health.DownloadAsked(t + 3s), D::Refuse);
+        for (int press = 2; press < 12; ++press) { // the player plays on, the page tries on
+            health.Gesture(t + std::chrono::seconds(press));
+            EXPECT_EQ(health.DownloadAsked(t + std::chrono::seconds(press)), D::Refuse);
+        }
         health.PageLoaded();
-        EXPECT_EQ(health.DownloadAsked(t + 4s), D::Ask);
+        EXPECT_EQ(health.DownloadAsked(t + 20s), D::Ask);
+        health.Gesture(t + 21s);
+        EXPECT_EQ(health.DownloadAsked(t + 21s), D::Save); // loaded again, a press gives one
     }
     {
         PageHealth health; // a press: one saved, the rest asked once and allowed
         health.Gesture(t);
         EXPECT_EQ(health.DownloadAsked(t + 1s), D::Save);
+        EXPECT_TRUE(health.SavedADownload()); // the question is of more than one
         EXPECT_EQ(health.DownloadAsked(t + 1s), D::Ask);
         health.DownloadsAnswered(true);
         EXPECT_EQ(health.DownloadAsked(t + 1s), D::Save);
@@ -170,6 +176,13 @@ TEST(PageHealth, APageDownloadsOneFileAPressAndMoreAsThePlayerAllows) {
         PageHealth health; // a press that is too old gives nothing
         health.Gesture(t);
         EXPECT_EQ(health.DownloadAsked(t + PageHealth::GestureTime + 1s), D::Ask);
+    }
+    {
+        PageHealth health; // a new document counts its downloads afresh
+        health.Gesture(t);
+        EXPECT_EQ(health.DownloadAsked(t), D::Save);
+        health.PageLoaded();
+        EXPECT_FALSE(health.SavedADownload());
     }
 }
 
