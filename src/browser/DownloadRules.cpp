@@ -22,6 +22,18 @@ bool Forbidden(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == 0x7F || windows.contains(c);
 }
 
+// Characters that break the line a name is shown on (the controls beyond the first 32, the line
+// and paragraph separators) or show as nothing at all (the Hangul fillers, the blank braille
+// pattern, the code points that are no characters): "invoice.pdf\u2028.exe" shows its ".exe" a
+// line below the name, "invoice.pdf\u3164.exe" shows as "invoice.pdf .exe".
+bool Unseen(char32_t c) {
+    if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029)
+        return true;
+    if (c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 || c == 0x2800)
+        return true;
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
 // Where a name's extension starts: "archive.tar.gz" keeps ".tar.gz" when it is short, else the
 // part after the last dot; a name with a dot only in front has none.
 qsizetype ExtensionStart(const QString& name) {
@@ -80,22 +92,23 @@ bool DeviceName(const QString& name) {
 // "setup\u2024exe" reads as "setup.exe" and is no such file. The ideographic full stop is left
 // alone: it is the Chinese sentence's stop, plainly wider than a dot.
 bool LooksLikeDot(char32_t c) {
-    static constexpr char32_t dots[] = {0x0701, 0x0702, 0x06D4, 0x2024, 0xA60E,
-                                        0xFE52, 0xFF0E, 0xFF61, 0x10A50};
+    static constexpr char32_t dots[] = {0x00B7, 0x0387, 0x0660, 0x06D4, 0x06F0, 0x0701,
+                                        0x0702, 0x2024, 0x2027, 0x2219, 0x22C5, 0x2E31,
+                                        0x30FB, 0xA60E, 0xFE52, 0xFF0E, 0xFF61, 0x10A50};
     return std::find(std::begin(dots), std::end(dots), c) != std::end(dots);
 }
 
 // `name` without invisible formatting characters (direction overrides and marks, zero-width
 // blanks and joiners, the byte order mark, tags: Unicode's format category), which can make a
 // name show other than it is ("photo\u202Egnp.exe" shows as "photoexe.png"), and with the
-// dot's look-alikes as "_".
+// dot's look-alikes and the unseen characters as "_".
 QString PlainCharacters(const QString& name) {
     QString plain;
     plain.reserve(name.size());
     for (const char32_t c : name.toUcs4()) {
         if (QChar::category(c) == QChar::Other_Format)
             continue;
-        if (LooksLikeDot(c))
+        if (LooksLikeDot(c) || Unseen(c))
             plain += QLatin1Char('_');
         else
             plain += QString::fromUcs4(&c, 1);
@@ -112,7 +125,9 @@ QString SafeFileName(const QString& suggested) {
         if (Forbidden(c))
             c = QLatin1Char('_');
     }
-    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+    // Dots and blanks of any kind at the end: Windows drops the first, and a blank there hides
+    // where the name ends.
+    while (!name.isEmpty() && (name.back() == QLatin1Char('.') || name.back().isSpace()))
         name.chop(1);
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         name.prepend(QStringLiteral("download"));

@@ -57,6 +57,31 @@ TEST(SafeFileName, KeepsNoFolderAndNoCharacterAFileSystemRefuses) {
         {u"\u202E.exe", u"download.exe"},
         {u"x.\u200B", u"x"},
         {u"说明。txt", u"说明。txt"},
+        // Controls beyond the first 32, and what breaks the line in the notice.
+        {u"a\u0085b\u009B.txt", u"a_b_.txt"},
+        {u"invoice.pdf\u2028\u2028\u2028.exe", u"invoice.pdf___.exe"},
+        {u"invoice.pdf\u2029.exe", u"invoice.pdf_.exe"},
+        // Blanks at the end, and characters that show as nothing.
+        {u"notes.txt\u00A0", u"notes.txt"},
+        {u"notes.txt\u3000\u3000", u"notes.txt"},
+        {u"x. \u00A0.", u"x"},
+        {u"invoice.pdf\u3164\u3164.exe", u"invoice.pdf__.exe"},
+        {u"a\u115F\u1160\uFFA0b.txt", u"a___b.txt"},
+        {u"invoice.pdf\u2800\u2800.exe", u"invoice.pdf__.exe"},
+        {u"a\uFFFE\uFFFFb\uFDD0.txt", u"a__b_.txt"},
+        // More of the dot's look-alikes.
+        {u"setup\u00B7exe", u"setup_exe"},
+        {u"setup\u0387exe", u"setup_exe"},
+        {u"setup\u2027exe", u"setup_exe"},
+        {u"setup\u2219exe", u"setup_exe"},
+        {u"setup\u22C5exe", u"setup_exe"},
+        {u"setup\u30FBexe", u"setup_exe"},
+        {u"setup\u0660exe", u"setup_exe"},
+        {u"setup\u06F0exe", u"setup_exe"},
+        {u"setup\u2E31exe", u"setup_exe"},
+        // Blanks inside a name, and letters of any script, stay.
+        {u"存档\u3000一.sav", u"存档\u3000一.sav"},
+        {u"caf\u00E9 \u00A0x.txt", u"caf\u00E9 \u00A0x.txt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Std(SafeFileName(QString::fromUtf16(c.suggested))),
