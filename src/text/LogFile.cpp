@@ -3,8 +3,18 @@
 #include "AnsiCodePage.h"
 #include "DebugOutput.h"
 
+#include <cstdio>
 #include <ctime>
 #include <system_error>
+#include <utility>
+
+#ifdef _WIN32
+#include <stdio.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace text {
 
@@ -15,6 +25,32 @@ std::string LocalTimeStamp() {
     char buffer[32];
     const std::size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S ", &local);
     return std::string(buffer, n);
+}
+
+// The log file at `path`, for appending, or emptied first; nothing where it cannot be opened. A
+// link there is not followed, nor is anything but a plain file written: the log's folder is the
+// player's, and its file is never one that somebody put there to have the program write
+// elsewhere. Made readable to the player alone.
+std::FILE* OpenLogFile(const std::filesystem::path& path, bool empty) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), empty ? L"wb" : L"ab");
+#else
+    const int flags =
+        O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (empty ? O_TRUNC : 0);
+    const int fd = ::open(path.c_str(), flags, 0600);
+    if (fd < 0)
+        return nullptr;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND); // a plain file: blocking writes again
+    std::FILE* file = ::fdopen(fd, "ab");
+    if (!file)
+        ::close(fd);
+    return file;
+#endif
 }
 
 std::mutex logMutex;
@@ -33,28 +69,34 @@ std::filesystem::path LogFile::PathOf(int n) const {
     return m_folder / (n == 0 ? m_name + ".log" : m_name + "." + std::to_string(n) + ".log");
 }
 
-bool LogFile::Open() {
-    if (m_file.is_open())
+LogFile::~LogFile() {
+    if (m_file)
+        std::fclose(m_file);
+}
+
+bool LogFile::Open(bool empty) {
+    if (m_file)
         return true;
     if (m_failed)
         return false;
     std::error_code error;
     std::filesystem::create_directories(m_folder, error);
-    const std::filesystem::path path = PathOf(0);
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    m_size = error ? 0 : size;
-    m_file.open(path, std::ios::binary | std::ios::app);
-    m_failed = !m_file.is_open();
-    return !m_failed;
+    m_file = OpenLogFile(PathOf(0), empty);
+    m_failed = !m_file;
+    if (m_failed)
+        return false;
+    std::fseek(m_file, 0, SEEK_END);
+    const long size = std::ftell(m_file);
+    m_size = size > 0 ? static_cast<std::uintmax_t>(size) : 0;
+    return true;
 }
 
 void LogFile::Rotate() {
-    m_file.close();
+    std::fclose(std::exchange(m_file, nullptr));
     std::error_code error;
     std::filesystem::remove(PathOf(m_keep - 1), error);
     for (int n = m_keep - 2; n >= 0; --n)
         std::filesystem::rename(PathOf(n), PathOf(n + 1), error);
-    m_size = 0;
 }
 
 void LogFile::Write(std::u16string_view line) {
@@ -65,7 +107,9 @@ void LogFile::Write(std::u16string_view line) {
         return;
     if (m_size > 0 && m_size + out.size() > m_maxBytes) {
         Rotate();
-        if (!Open())
+        // Where the file could not be moved aside (an older one that cannot be replaced), it
+        // begins again: the log never outgrows its bound.
+        if (!Open(true))
             return;
     }
     if (out.size() > m_maxBytes) { // one line alone never takes the whole file past its bound
@@ -75,8 +119,8 @@ void LogFile::Write(std::u16string_view line) {
         out.resize(end);
         out += '\n';
     }
-    m_file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    m_file.flush(); // a process ended the next moment keeps the line
+    std::fwrite(out.data(), 1, out.size(), m_file);
+    std::fflush(m_file); // a process ended the next moment keeps the line
     m_size += out.size();
 }
 

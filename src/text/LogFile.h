@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,10 +15,14 @@ namespace text {
 // Lines appended to `name`.log in `folder`, each after its local date and time. A file that a
 // line would take past `maxBytes` becomes `name`.1.log (the one before it `name`.2.log, and so on)
 // and a new file begins; `keep` files are kept in all, the oldest going. A folder that cannot be
-// written to keeps nothing and costs nothing.
+// written to keeps nothing and costs nothing; a link or anything but a plain file in the file's
+// place is not written through.
 class LogFile {
 public:
     LogFile(std::filesystem::path folder, std::string name, std::uintmax_t maxBytes, int keep);
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
 
     void Write(std::u16string_view line);
 
@@ -26,7 +30,8 @@ public:
     std::filesystem::path PathOf(int n) const;
 
 private:
-    bool Open();
+    // Opens the current file, `empty` emptying it first.
+    bool Open(bool empty = false);
     void Rotate();
 
     std::filesystem::path m_folder;
@@ -34,7 +39,7 @@ private:
     std::uintmax_t m_maxBytes;
     int m_keep;
     std::mutex m_mutex;
-    std::ofstream m_file;
+    std::FILE* m_file = nullptr;
     std::uintmax_t m_size = 0;
     bool m_failed = false;
 };

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -33,7 +36,8 @@ protected:
 TEST_F(LogFileTest, LinesGoToTheFileWithTheirTimeEscapedAndFlushedAtOnce) {
     text::LogFile log(m_folder / "state" / "varnel", "varnel", 4096, 3);
     log.Write(u"start: Varnel");
-    log.Write(u"page: notice \u201C\u6B64\u9875\u9762\u5DF2\u505C\u6B62\u8FD0\u884C\u3002\u201D\nforged: line");
+    log.Write(u"page: notice "
+              u"\u201C\u6B64\u9875\u9762\u5DF2\u505C\u6B62\u8FD0\u884C\u3002\u201D\nforged: line");
     // Read while the log is still open: nothing waits in a buffer.
     const std::string text = Read(m_folder / "state" / "varnel" / "varnel.log");
     std::istringstream lines(text);
@@ -53,7 +57,7 @@ TEST_F(LogFileTest, LinesGoToTheFileWithTheirTimeEscapedAndFlushedAtOnce) {
 
 TEST_F(LogFileTest, AFullFileMovesAsideAndOnlySoManyAreKept) {
     constexpr std::uintmax_t bound = 1000;
-    const std::u16string line(70, u'x'); // 91 bytes with its time and line break
+    const std::u16string line(70, u'x');      // 91 bytes with its time and line break
     for (int start = 0; start < 5; ++start) { // the program started again and again
         text::LogFile log(m_folder, "varnel", bound, 3);
         for (int i = 0; i < 40; ++i)
@@ -89,6 +93,41 @@ TEST_F(LogFileTest, AFolderThatCannotBeMadeKeepsNothingAndFailsNothing) {
     log.Write(u"end");
     EXPECT_FALSE(fs::exists(log.PathOf(0)));
     fs::remove(m_folder.string() + "-file");
+}
+
+#ifndef _WIN32
+// Whatever stands in the log file's place that somebody could have put there to have the program
+// write elsewhere or wait for ever (a link to another file, a named pipe) is not written through:
+// nothing is logged, and the link's target is left as it was.
+TEST_F(LogFileTest, ALinkOrAPipeInTheFilesPlaceIsNotWrittenThrough) {
+    fs::create_directories(m_folder);
+    const fs::path target = m_folder / "someone-elses.txt";
+    std::ofstream(target) << "theirs\n";
+    fs::create_symlink(target, m_folder / "varnel.log");
+    {
+        text::LogFile log(m_folder, "varnel", 1000, 3);
+        log.Write(u"start");
+    }
+    EXPECT_EQ(Read(target), "theirs\n");
+    fs::remove(m_folder / "varnel.log");
+    ASSERT_EQ(mkfifo((m_folder / "varnel.log").c_str(), 0600), 0);
+    text::LogFile log(m_folder, "varnel", 1000, 3);
+    log.Write(u"start"); // returns: no reader is waited for
+    EXPECT_TRUE(fs::is_fifo(m_folder / "varnel.log"));
+}
+#endif
+
+// Where the full file cannot be moved aside (an older one that cannot be replaced stands in
+// the way), it begins again rather than outgrowing its bound.
+TEST_F(LogFileTest, AFileThatCannotMoveAsideStaysWithinItsBound) {
+    constexpr std::uintmax_t bound = 1000;
+    fs::create_directories(m_folder / "varnel.1.log");
+    std::ofstream(m_folder / "varnel.1.log" / "in-the-way") << "x";
+    text::LogFile log(m_folder, "varnel", bound, 2);
+    for (int i = 0; i < 100; ++i)
+        log.Write(std::u16string(70, u'x'));
+    EXPECT_LE(fs::file_size(log.PathOf(0)), bound);
+    EXPECT_GT(fs::file_size(log.PathOf(0)), 0u);
 }
 
 } // namespace
