@@ -52,8 +52,9 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
     auto* layout = new QVBoxLayout(this);
     auto* title = PlainLabel(kind == Kind::Leave       ? QStringLiteral("要离开此网站吗？")
                              : kind == Kind::Downloads ? site + QStringLiteral(" 想下载") + message
-                             : kind == Kind::Permission ? message
-                                                        : site + QStringLiteral(" 显示"),
+                             : kind == Kind::Permission || kind == Kind::ExternalProgram
+                                 ? message
+                                 : site + QStringLiteral(" 显示"),
                              this);
     QFont bold = title->font();
     bold.setBold(true);
@@ -70,7 +71,9 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
                        ? QStringLiteral("此页面想下载") + message + QStringLiteral("。要允许吗？")
                    : kind == Kind::Permission ? QStringLiteral("要允许吗？你的选择会被记住，"
                                                                "清除浏览器缓存即可撤销。")
-                                              : message,
+                   : kind == Kind::ExternalProgram
+                       ? QStringLiteral("此页面想用你电脑上的另一个程序打开链接。要允许吗？")
+                       : message,
                    text));
     text->widget()->setAutoFillBackground(false);
     text->viewport()->setAutoFillBackground(false);
@@ -85,7 +88,8 @@ PageDialog::PageDialog(QWidget* view, Kind kind, const QString& site, const QStr
         m_stop->setObjectName(QStringLiteral("StopDialogs"));
         layout->addWidget(m_stop);
     }
-    const bool asksToAllow = kind == Kind::Downloads || kind == Kind::Permission;
+    const bool asksToAllow =
+        kind == Kind::Downloads || kind == Kind::Permission || kind == Kind::ExternalProgram;
     m_asksToAllow = asksToAllow;
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(kind == Kind::Leave ? QStringLiteral("离开")

@@ -38,7 +38,9 @@ public:
     // Downloads: the program's own question whether the page may download what `message` names
     // ("文件", a file; "多个文件", more files).
     // Permission: whether the site may use what `message` names (the question's heading).
-    enum class Kind { Alert, Confirm, Prompt, Leave, Downloads, Permission };
+    // ExternalProgram: whether the site may open an address with another program of the
+    // player's machine, which `message` names (the question's heading).
+    enum class Kind { Alert, Confirm, Prompt, Leave, Downloads, Permission, ExternalProgram };
     // Over `view`, for the site `site`; `offerToStop` adds the choice to stop the page's
     // further dialogs.
     PageDialog(QWidget* view, Kind kind, const QString& site, const QString& message,

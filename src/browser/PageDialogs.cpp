@@ -79,7 +79,7 @@ void PageDialogs::AskPermission(PageFeature feature, const QUrl& origin,
                                 PermissionAnswered answered) {
     if (m_ended)
         return; // its document is going
-    m_questions.push_back({feature, origin, std::move(answered)});
+    m_questions.push_back({feature, origin, std::move(answered), {}});
     if (!m_question)
         AskNextQuestion();
 }
@@ -90,8 +90,13 @@ void PageDialogs::AskNextQuestion() {
     Question question = std::move(m_questions.front());
     m_questions.pop_front();
     const QString site = SiteTitle(question.origin, {});
-    auto* dialog = new PageDialog(m_view, PageDialog::Kind::Permission, site,
-                                  PermissionQuestion(question.feature, site), {}, false);
+    auto* dialog = question.program.isEmpty()
+                       ? new PageDialog(m_view, PageDialog::Kind::Permission, site,
+                                        PermissionQuestion(question.feature, site), {}, false)
+                       : new PageDialog(m_view, PageDialog::Kind::ExternalProgram, site,
+                                        site + QStringLiteral(" 想打开外部程序 ") +
+                                            question.program + QLatin1Char(':'),
+                                        {}, false);
     m_question = dialog;
     if (m_onShow)
         m_onShow();
@@ -101,13 +106,25 @@ void PageDialogs::AskNextQuestion() {
             if (document == m_document) { // its document is still there
                 const bool chosen = dialog->Chosen();
                 question.answered(granted, chosen);
-                if (chosen)
+                if (chosen && question.program.isEmpty())
                     AnswerWaiting(question, granted);
                 AskNextQuestion();
             }
             FrontChanged(dialog->HadFocus());
         });
     FrontChanged(false);
+}
+
+void PageDialogs::AskExternalProgram(const QUrl& origin, const QUrl& address,
+                                     std::function<void(bool allowed)> answered) {
+    if (m_ended)
+        return; // its document is going
+    m_questions.push_back(
+        {PageFeature::Other, origin,
+         [answered = std::move(answered)](bool allowed, bool) { answered(allowed); },
+         address.scheme().toLower().left(40)});
+    if (!m_question)
+        AskNextQuestion();
 }
 
 void PageDialogs::AnswerWaiting(const Question& answered, bool granted) {

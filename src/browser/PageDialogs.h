@@ -41,6 +41,11 @@ public:
     // of the player's reaches another).
     using PermissionAnswered = std::function<void(bool granted, bool chosen)>;
     void AskPermission(PageFeature feature, const QUrl& origin, PermissionAnswered answered);
+    // Asks the player, the same way, whether the site of `origin` may open `address` with
+    // another program of the player's machine (a game's launcher, the mail program); asked each
+    // time, the answer kept nowhere.
+    void AskExternalProgram(const QUrl& origin, const QUrl& address,
+                            std::function<void(bool allowed)> answered);
     // Another top-level document is there: the questions of the one before end unanswered.
     void DocumentChanged();
     // Declines the dialog that is up and ends the site's questions, as the page goes; the
@@ -63,6 +68,7 @@ private:
         PageFeature feature;
         QUrl origin;
         PermissionAnswered answered;
+        QString program; // for a question of another program's address: its scheme
     };
     void AskNextQuestion();
     // The questions waiting for the same site and feature take the answer the player chose.

@@ -90,6 +90,13 @@ public:
         m_downloadsAllowed = allowed;
         m_downloadsSaved += allowed ? 1 : 0;
     }
+    // Whether the player pressed on the page within GestureTime of `now`: the press is taken,
+    // as a download takes it (one thing a press).
+    bool TakePress(Clock::time_point now) {
+        const bool pressed = m_gesture && now - *m_gesture <= GestureTime;
+        m_gesture.reset();
+        return pressed;
+    }
     // Whether the document has saved a download already: a question now is of more than one.
     bool SavedADownload() const { return m_downloadsSaved > 0; }
 

@@ -1,7 +1,9 @@
 #include "PopupWindow.h"
 
 #include "EngineApi.h"
+#include "LogFile.h"
 #include "PageDialogs.h"
+#include "PageReach.h"
 #include "PopupPlace.h"
 #include "SiteTitle.h"
 
@@ -41,8 +43,16 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
         if (isMainFrame && !m_done) {
             m_done = true;
-            if (m_openWindow && url.isValid())
-                m_openWindow(url);
+            // Only a web page goes to the desktop's browser: its opener would start the program
+            // of any other address (a game's launcher, a shared folder) with no question.
+            const QString scheme = url.scheme().toLower();
+            if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+                if (m_openWindow)
+                    m_openWindow(url);
+            } else if (url.isValid() && ExternalUseOf(url) != ExternalUse::None) {
+                text::Log(u"page: refused a window of a " + scheme.left(20).toStdU16String() +
+                          u": address");
+            }
             deleteLater();
         }
         return false;

@@ -115,10 +115,11 @@ QString ReporterScript() {
     if (!onFirstPaint('P'))
       report('P', location.href); // no way to tell: as good as drawn
   } else {
-    // Who asked for a frame's address of the client's own scheme: the frame's document.
+    // Who asked for a frame's address of the client's own scheme or of another program's:
+    // the frame's document.
     if (window.navigation)
       navigation.addEventListener('navigate', e => {
-        if (/^client:/i.test(e.destination.url))
+        if (!/^(https?|blob|data|about):/i.test(e.destination.url))
           report('M', location.href + ' ' + e.destination.url);
       });
     document.addEventListener('DOMContentLoaded', () => report('F', location.href));
@@ -134,6 +135,9 @@ QString ReporterScript() {
 // on an insecure one, no clipboard or screen without the player.
 void LimitPageReach(QWebEngineSettings* settings) {
     using S = QWebEngineSettings;
+    // Another program's address is never the engine's to open: a window's own page hands it
+    // to OpenExternal, any other page opens none.
+    settings->setUnknownUrlSchemePolicy(S::DisallowUnknownUrlSchemes);
     for (const S::WebAttribute attribute :
          {S::LocalContentCanAccessFileUrls, S::LocalContentCanAccessRemoteUrls, S::PluginsEnabled,
           S::PdfViewerEnabled, S::NavigateOnDropEnabled, S::AllowRunningInsecureContent,
@@ -397,6 +401,10 @@ BrowserPage* WebEngineBrowser::Page() {
     ShowPageInView();
     QWebEngineSettings* settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    // Every navigation to another program's address reaches AcceptNavigation, which decides
+    // (the engine asks the page only where its policy lets the address through, and opens it
+    // itself where the page accepts).
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
     // Windows open from a user's gesture only, as browsers block popups.
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, !m_autoplay);
@@ -703,10 +711,43 @@ void WebEngineBrowser::RefusedAtTop(const QUrl& url) {
               u": address at the top of a window");
 }
 
+void WebEngineBrowser::OpenExternal(const QUrl& url, const QString& address, bool isMainFrame) {
+    // The scheme alone in the log: the address may carry the player's tokens.
+    const std::u16string scheme = url.scheme().toLower().left(20).toStdU16String();
+    const ExternalUse use = ExternalUseOf(url);
+    // Who asked: the document whose navigation it is, as it reported it; nobody named, nothing
+    // is opened.
+    const QString requester = isMainFrame ? (address == m_requestedText ? m_requester : QString())
+                                          : TakeFrameRequester(address);
+    const QUrl site(requester);
+    if (use == ExternalUse::Refuse || !m_openWindow) {
+        text::Log(u"page: refused a " + scheme + u": address, which no page may open");
+        return;
+    }
+    if (ChannelSites::OriginOf(site).isEmpty()) {
+        text::Log(u"page: refused to open " + scheme + u": for a document that cannot be named");
+        return;
+    }
+    if (!m_health.TakePress(PageHealth::Clock::now())) {
+        text::Log(u"page: refused to open " + scheme + u": with no press of the player's");
+        return;
+    }
+    m_dialogs->AskExternalProgram(site, url, [opener = m_openWindow, url](bool allowed) {
+        if (allowed)
+            opener(url);
+    });
+}
+
 bool WebEngineBrowser::AcceptNavigation(const QUrl& url, bool isMainFrame) {
     const QString address = AddressText(url);
-    if (isMainFrame && !address.isEmpty() && !MayShowAtTop(url)) {
+    const ExternalUse use = ExternalUseOf(url);
+    if (isMainFrame && !address.isEmpty() && !MayShowAtTop(url) && use != ExternalUse::Ask) {
         RefusedAtTop(url);
+        return false;
+    }
+    // Another program's address, from the page or a frame: the engine hands none out itself.
+    if (use != ExternalUse::None) {
+        OpenExternal(url, address, isMainFrame);
         return false;
     }
     if (address.isEmpty() || !RaiseBeforeNavigate2(address.toStdU16String()))
@@ -742,13 +783,17 @@ NavigationSource WebEngineBrowser::TopLevelSource(const QString& url) const {
 std::u16string WebEngineBrowser::FrameRequester(const QString& url) {
     if (!IsClientAddress(url))
         return {};
+    return TakeFrameRequester(url).toStdU16String();
+}
+
+QString WebEngineBrowser::TakeFrameRequester(const QString& url) {
     const auto asked = std::find_if(m_frameRequests.begin(), m_frameRequests.end(),
                                     [&url](const FrameRequest& r) { return r.address == url; });
     if (asked == m_frameRequests.end())
         return {};
     const QString requester = asked->requester;
     m_frameRequests.erase(asked);
-    return requester.toStdU16String();
+    return requester;
 }
 
 void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {

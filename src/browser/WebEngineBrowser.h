@@ -126,6 +126,13 @@ private:
     // The frame's document that asked for `url`, an address of the client's own scheme, as
     // its navigation reported it; empty for any other address or where nothing reported it.
     std::u16string FrameRequester(const QString& url);
+    // The frame's document that reported asking for `url`, taken from those kept; empty where
+    // none did.
+    QString TakeFrameRequester(const QString& url);
+    // A navigation of the page or of a frame to `url`, another program's address: refused
+    // where it is dangerous, where nobody can be named or the player did not press on the page,
+    // else asked over the page; allowed, it goes to the desktop's opener.
+    void OpenExternal(const QUrl& url, const QString& address, bool isMainFrame);
     bool AcceptNavigation(const QUrl& url, bool isMainFrame);
     static void RefusedAtTop(const QUrl& url);
     void DiscardSoon();

@@ -5,6 +5,10 @@
 #include "GameWindowPage.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +25,15 @@ const char* const Internal[] = {
     "devtools://devtools/bundled/inspector.html",
 };
 
+// Takes the addresses that the desktop's opener is given for a scheme.
+class Launched : public QObject {
+    Q_OBJECT
+public:
+    QStringList urls;
+public slots:
+    void Open(const QUrl& url) { urls.append(url.toString()); }
+};
+
 } // namespace
 
 class PageReachTest : public QObject {
@@ -28,8 +41,22 @@ class PageReachTest : public QObject {
 
     DemoServer* m_site = nullptr;
 
+    QStringList m_opened; // what the program handed to the desktop's opener
+
     int Run(const std::function<void()>& script) {
-        return RunProgram(DemoSiteOptions(*m_site), script);
+        m_opened.clear();
+        return RunProgram(
+            DemoSiteOptions(*m_site, [this](const QUrl& url) { m_opened.append(url.toString()); }),
+            script);
+    }
+    // The program's questions over the game's page.
+    static QList<QDialog*> Questions() {
+        QList<QDialog*> up;
+        for (auto* d :
+             Game()->WebBrowser1()->Widget()->findChildren<QDialog*>(QStringLiteral("PageDialog")))
+            if (d->isVisible())
+                up.append(d);
+        return up;
     }
     // The demo site under another name: another site.
     QString OtherSite() const {
@@ -199,6 +226,111 @@ private slots:
             }),
             0);
         qunsetenv("XDG_DOWNLOAD_DIR");
+    }
+
+    // Another program's address (a game's launcher, the mail program) opens only where the
+    // player allows it, asked over the page naming the site that asks, after a press of the
+    // player's on the page; what is dangerous whatever the site is refused unasked, as is a
+    // window opened for another program's address.
+    void anotherProgramOpensOnlyAsThePlayerAllows_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("press");
+        QTest::addColumn<QString>("asked");  // the question's heading's end; none: not asked
+        QTest::addColumn<QString>("answer"); // the button pressed
+        QTest::newRow("a foreign frame, unpressed") << "frame"
+                                                    << "steam://run/570" << false << ""
+                                                    << "";
+        QTest::newRow("a foreign frame's click, allowed")
+            << "frame"
+            << "steam://run/570" << true << " 想打开外部程序 steam:"
+            << "允许";
+        QTest::newRow("a foreign frame's click, refused")
+            << "frame"
+            << "mailto:gm@game.example" << true << " 想打开外部程序 mailto:"
+            << "禁止";
+        QTest::newRow("a foreign frame's click, a shared folder")
+            << "frame"
+            << "smb://host/share" << true << ""
+            << "";
+        QTest::newRow("a foreign frame's click, the system's settings")
+            << "frame"
+            << "ms-settings:privacy" << true << ""
+            << "";
+        QTest::newRow("the game's click, allowed")
+            << "top"
+            << "tencent://message/?uin=1" << true << " 想打开外部程序 tencent:"
+            << "允许";
+        QTest::newRow("the game's window for it") << "window"
+                                                  << "steam://run/570" << true << ""
+                                                  << "";
+    }
+    void anotherProgramOpensOnlyAsThePlayerAllows() {
+        QFETCH(QString, how);
+        QFETCH(QString, address);
+        QFETCH(bool, press);
+        QFETCH(QString, asked);
+        QFETCH(QString, answer);
+        // What the engine would start by itself through the desktop's opener.
+        Launched launched;
+        const QString scheme = QUrl(address).scheme();
+        QDesktopServices::setUrlHandler(scheme, &launched, "Open");
+        QCOMPARE(
+            Run([&] {
+                QVERIFY(StartGameAt(QStringLiteral("/game/demo.html")));
+                browser::WebBrowser* game = Game()->WebBrowser1();
+                Game()->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(Game()));
+                QString site = m_site->Origin();
+                if (how == QStringLiteral("frame")) {
+                    site = OtherSite();
+                    const QString ad = site +
+                                       (press ? QStringLiteral("/portal/ad.html?click=")
+                                              : QStringLiteral("/portal/ad.html?to=")) +
+                                       QUrl::toPercentEncoding(address);
+                    Evaluate(game, QStringLiteral("(f => { f.id = 'ad'; f.src = %1; "
+                                                  "f.style = 'width:300px;height:120px'; "
+                                                  "document.body.prepend(f); })("
+                                                  "document.createElement('iframe')); 0")
+                                       .arg(browser::JsStringLiteral(ad)));
+                    QVERIFY(
+                        Waited([&] { return m_site->Targets().contains(ad.mid(site.size())); }));
+                    RunFor(500); // loaded and drawn
+                } else {
+                    Evaluate(game, QStringLiteral("(b => { b.id = 'ad'; b.textContent = '客服'; "
+                                                  "b.onclick = () => %1; "
+                                                  "document.body.prepend(b); })("
+                                                  "document.createElement('button')); 0")
+                                       .arg((how == QStringLiteral("window")
+                                                 ? QStringLiteral("window.open(%1)")
+                                                 : QStringLiteral("location.href = %1"))
+                                                .arg(browser::JsStringLiteral(address))));
+                }
+                if (press)
+                    ClickElement(game, QStringLiteral("ad"));
+                if (asked.isEmpty()) {
+                    RunFor(1500);
+                    QVERIFY(Questions().isEmpty());
+                } else {
+                    QVERIFY(Waited([] { return Questions().size() == 1; }));
+                    QDialog* question = Questions().first();
+                    QCOMPARE(question->findChildren<QLabel*>().value(0)->text(), site + asked);
+                    auto* focus = qobject_cast<QPushButton*>(Game()->focusWidget());
+                    QVERIFY2(focus && question->isAncestorOf(focus),
+                             qPrintable(QDebug::toString(Game()->focusWidget())));
+                    QCOMPARE(focus->text(), QStringLiteral("禁止"));
+                    for (auto* b : question->findChildren<QPushButton*>())
+                        if (b->text() == answer)
+                            QTest::mouseClick(b, Qt::LeftButton);
+                    QVERIFY(Waited([] { return Questions().isEmpty(); }));
+                }
+                RunFor(300);
+                Launcher()->GraphicButton5Click();
+            }),
+            0);
+        QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(launched.urls, QStringList());
+        QCOMPARE(m_opened, answer == QStringLiteral("允许") ? QStringList{address} : QStringList());
     }
 
     // The game window asked for an address of the player's machine or of the engine's own

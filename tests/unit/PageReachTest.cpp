@@ -37,4 +37,40 @@ TEST(MayShowAtTop, WebPagesBlankAndTheProgramsOwnOnly) {
         EXPECT_EQ(browser::MayShowAtTop(QUrl(QString::fromLatin1(c.url))), c.shown) << c.url;
 }
 
+// Another program's address is the player's to allow; the engine's own are none of that, and
+// what is dangerous whatever the site asks is refused unasked.
+TEST(ExternalUseOf, AnotherProgramsAddressIsAskedTheDangerousRefused) {
+    using U = browser::ExternalUse;
+    const struct {
+        const char* url;
+        U use;
+    } cases[] = {
+        {"http://game.example/", U::None},
+        {"https://game.example/", U::None},
+        {"blob:http://game.example/0b6c", U::None},
+        {"data:text/html,<p>x</p>", U::None},
+        {"about:blank", U::None},
+        {"client://loadgame|http://game.example/", U::None},
+        {"wss://game.example/socket", U::None},
+        {"steam://run/570", U::Ask},
+        {"STEAM://run/570", U::Ask},
+        {"mailto:gm@game.example", U::Ask},
+        {"tencent://message/?uin=1", U::Ask},
+        {"tel:+8610000", U::Ask},
+        {"file:///etc/passwd", U::Refuse},
+        {"smb://host/share", U::Refuse},
+        {"ms-settings:privacy", U::Refuse},
+        {"MS-MSDT:/id PCWDiagnostic", U::Refuse},
+        {"search-ms:query=x&crumb=location:\\\\host\\share", U::Refuse},
+        {"ms-word:ofe|u|http://evil.example/x.docx", U::Refuse},
+        {"shell:startup", U::Refuse},
+        {"vbscript:msgbox(1)", U::Refuse},
+        {"chrome://gpu", U::Refuse},
+        {"view-source:http://game.example/", U::Refuse},
+        {"ftp://files.example/", U::Refuse},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(browser::ExternalUseOf(QUrl(QString::fromLatin1(c.url))), c.use) << c.url;
+}
+
 } // namespace
