@@ -25,6 +25,11 @@ void AnswerPermissions(QWebEnginePage* page,
 // page asks afresh, as it did before any answer.
 void PrepareProfile(QWebEngineProfile* profile);
 
+// Takes back what the engine was told to grant the sites of `profile`'s pages in this session
+// (notifications, the location), which it would otherwise keep until the program ends: their
+// pages ask again.
+void ForgetGrants(QWebEngineProfile* profile);
+
 // Empties the profile's HTTP cache, its cookies kept; returns once the engine has done so where it
 // says when (from Qt 6.8), at most `longestMs` later, taking no user input meanwhile.
 void ClearHttpCache(QWebEngineProfile* profile, int longestMs);

@@ -5,6 +5,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <vector>
 
 namespace browser {
 
@@ -29,6 +30,17 @@ PageFeature FeatureOf(QWebEnginePage::Feature feature) {
     }
 }
 
+// What this engine was told to grant and keeps for the session, with the page told.
+struct Grant {
+    QPointer<QWebEnginePage> page;
+    QUrl origin;
+    QWebEnginePage::Feature feature;
+};
+std::vector<Grant>& Grants() {
+    static std::vector<Grant> grants;
+    return grants;
+}
+
 } // namespace
 
 void AnswerPermissions(QWebEnginePage* page,
@@ -38,13 +50,33 @@ void AnswerPermissions(QWebEnginePage* page,
         [page, decide = std::move(decide)](const QUrl& origin, QWebEnginePage::Feature feature) {
             decide(FeatureOf(feature), origin,
                    [page = QPointer<QWebEnginePage>(page), origin, feature](bool granted) {
-                       if (page)
-                           page->setFeaturePermission(origin, feature,
-                                                      granted
-                                                          ? QWebEnginePage::PermissionGrantedByUser
+                       if (!page)
+                           return;
+                       page->setFeaturePermission(origin, feature,
+                                                  granted ? QWebEnginePage::PermissionGrantedByUser
                                                           : QWebEnginePage::PermissionDeniedByUser);
+                       // The engine keeps these for the profile; the others hold for the one
+                       // request.
+                       if (granted && (feature == QWebEnginePage::Notifications ||
+                                       feature == QWebEnginePage::Geolocation))
+                           Grants().push_back({page, origin, feature});
                    });
         });
+}
+
+void ForgetGrants(QWebEngineProfile* profile) {
+    // Any page of the profile takes the profile's grant back.
+    QWebEnginePage* any = nullptr;
+    for (const Grant& grant : Grants())
+        if (grant.page && grant.page->profile() == profile)
+            any = grant.page;
+    std::erase_if(Grants(), [profile, any](const Grant& grant) {
+        QWebEnginePage* page = grant.page ? grant.page.data() : any;
+        if (!page || page->profile() != profile)
+            return !grant.page; // of another profile, or of none left
+        page->setFeaturePermission(grant.origin, grant.feature, QWebEnginePage::PermissionUnknown);
+        return true;
+    });
 }
 
 void PrepareProfile(QWebEngineProfile*) {

@@ -51,6 +51,11 @@ void AnswerPermissions(QWebEnginePage* page,
                      });
 }
 
+void ForgetGrants(QWebEngineProfile* profile) {
+    for (QWebEnginePermission permission : profile->listAllPermissions())
+        permission.reset();
+}
+
 void PrepareProfile(QWebEngineProfile* profile) {
     // A profile on disk would store every answer for its site by default.
     profile->setPersistentPermissionsPolicy(

@@ -324,6 +324,19 @@ void PrepareEngine(int argc, char** argv) {
 namespace {
 QPointer<QWebEngineProfile> sharedProfile;
 std::function<void(const QString&, const QString&)> showNotification;
+// The client's own sites, as the windows' browsers were given them: a notification of any other
+// site says whose it is.
+std::weak_ptr<const ChannelSites> notifyingSites;
+
+// A notification's title as the player is shown it: a site that is not one of the client's own
+// is named, so that another site's notice cannot pass for the game's.
+QString NotificationTitle(const QWebEngineNotification& notification) {
+    const std::shared_ptr<const ChannelSites> sites = notifyingSites.lock();
+    if (sites && sites->Admits(notification.origin()))
+        return notification.title();
+    return SiteTitle(notification.origin(), {}) + QStringLiteral(" 的通知：") +
+           notification.title();
+}
 } // namespace
 
 void ShowPageNotificationsWith(std::function<void(const QString&, const QString&)> show) {
@@ -344,7 +357,7 @@ QWebEngineProfile* SharedProfile() {
         KeepDownloads(p, UserDownloadFolder, ShowDownloadNotice);
         p->setNotificationPresenter([](std::unique_ptr<QWebEngineNotification> notification) {
             if (showNotification)
-                showNotification(notification->title(), notification->message());
+                showNotification(NotificationTitle(*notification), notification->message());
             notification->show(); // the page hears that it was
         });
         sharedProfile = p;
@@ -360,13 +373,17 @@ void EndSharedProfile() {
 void ClearSharedHttpCache() {
     constexpr int longestMs = 5000; // with the launcher's wait cursor up
     ClearHttpCache(SharedProfile(), longestMs);
-    // What the player allowed the sites, or refused them, goes with what they left behind.
+    // What the player allowed the sites, or refused them, goes with what they left behind,
+    // from the engine's memory as from the file.
     SitePermissions(PermissionsFileOf(SharedProfile())).Forget();
+    ForgetGrants(SharedProfile());
 }
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parent, WindowOpener openWindow,
                                    std::shared_ptr<ChannelSites> sites)
     : QWidget(parent), m_openWindow(std::move(openWindow)), m_sites(std::move(sites)) {
+    if (m_sites)
+        notifyingSites = m_sites;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_retry.setSingleShot(true);

@@ -1,6 +1,7 @@
 // What a browser game needs of the program, in the real engine against the demo site: a game page
 // handed on before the launcher fetches it, the hidden launcher's renderer let go, the full
 // screen, sound without a click, downloads, and permission requests.
+#include "DocumentScript.h"
 #include "InProcessProgram.h"
 #include "PageDialogs.h"
 #include "PopupPlace.h"
@@ -649,6 +650,58 @@ b.onclick = () => window.open('/game/notes.txt', 'second', 'width=400,height=300
             QTest::keyClick(PageWidget(game), Qt::Key_Escape);
             QVERIFY(Waited([&] { return !locked() && !Game()->FullScreen(); }));
             Launcher()->GraphicButton5Click();
+        });
+        QCOMPARE(status, 0);
+    }
+
+    // A popup of the game shows another site (a payment or a sign-in site), which the player
+    // allows to notify: its notification's balloon names that site, so that it cannot pass for
+    // the game's own.
+    void anotherSitesNotificationNamesItsSite() {
+        QFile::remove(browser::PermissionsFileOf(browser::SharedProfile()));
+        QUrl foreign(m_site->Origin() + QStringLiteral("/game/features.html"));
+        foreign.setHost(QStringLiteral("localhost"));
+        const int status = RunInFeaturesGame([&](browser::WebBrowser* game) {
+            Evaluate(game, QStringLiteral("(b => { b.id = 'pay'; b.textContent = '充值'; "
+                                          "b.onclick = () => window.open(%1, 'pay', "
+                                          "'width=400,height=300'); document.body.prepend(b); })("
+                                          "document.createElement('button')); 0")
+                               .arg(browser::JsStringLiteral(foreign.toString())));
+            ClickElement(game, QStringLiteral("pay"));
+            QVERIFY(Waited([] { return PopupWindows().size() == 1; }));
+            QWidget* window = PopupWindows().first();
+            QWebEnginePage* popup = window->findChild<QWebEngineView*>()->page();
+            const auto value = [popup](const QString& script) {
+                return PageValue(popup, script).value_or(QVariant()).toString();
+            };
+            QVERIFY(Waited([&] {
+                return value(QStringLiteral("document.readyState + !!window.soundState")) ==
+                       QStringLiteral("completetrue");
+            }));
+            value(QStringLiteral("window.notify = 'waiting';"
+                                 "Notification.requestPermission().then(p => notify = p); 0"));
+            QDialog* question = nullptr;
+            QVERIFY(Waited([&] {
+                for (auto* d : window->findChildren<QDialog*>(QStringLiteral("PageDialog")))
+                    if (d->isVisible())
+                        question = d;
+                return question != nullptr;
+            }));
+            for (auto* b : question->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("允许"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            QVERIFY(Waited([&] { return value(QStringLiteral("notify")) == "granted"; }));
+            QStringList balloons;
+            connect(&Game()->TrayIcon1, &TrayIcon::BalloonShown, this,
+                    [&](const QString& title, const QString& text) {
+                        balloons << title + QLatin1Char('|') + text;
+                    });
+            value(QStringLiteral("new Notification('账号异常', {body: '请点击重新登录'}); 0"));
+            QVERIFY(Waited([&] { return !balloons.isEmpty(); }));
+            QCOMPARE(balloons, QStringList(QStringLiteral("http://localhost:%1 的通知：账号异常|"
+                                                          "请点击重新登录")
+                                               .arg(foreign.port())));
+            window->close();
         });
         QCOMPARE(status, 0);
     }

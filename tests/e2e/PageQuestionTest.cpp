@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -297,6 +298,42 @@ document.getElementById('pay').onclick = () =>
                                     QStringLiteral("TGraphicButton GraphicButton6"),
                                     QStringLiteral("取消"), QStringLiteral("取消")}));
         QCOMPARE(answer, QStringLiteral("false"));
+    }
+
+    // The clear-cache button forgets what the player allowed the sites, in the running session
+    // too: a page that was allowed to notify is asked again once the button is pressed, and
+    // until then its notifications go on.
+    void clearingTheCacheForgetsWhatTheEngineGranted() {
+        QFile::remove(browser::PermissionsFileOf(browser::SharedProfile()));
+        const QString askToNotify =
+            QStringLiteral("window.notify = 'waiting';"
+                           "Notification.requestPermission().then(p => notify = p); 0");
+        QCOMPARE(Run([&] {
+                     StartFeaturesGame();
+                     browser::WebBrowser* game = Game()->WebBrowser1();
+                     Evaluate(game, askToNotify);
+                     QVERIFY(Waited([] { return Questions().size() == 1; }));
+                     QTest::mouseClick(Button(Questions().first(), QStringLiteral("允许")),
+                                       Qt::LeftButton);
+                     QVERIFY(Answers(game, QStringLiteral("notify"), QStringLiteral("granted")));
+                     AnswerNextBox(QMessageBox::Yes);
+                     Launcher()->GraphicButton6Click();
+                     Game()->RefreshGame();
+                     QVERIFY(Waited([&] {
+                         return Quick(game, QStringLiteral("document.readyState + ' ' + "
+                                                           "!!window.soundState")) ==
+                                QStringLiteral("complete true");
+                     }));
+                     QCOMPARE(Quick(game, QStringLiteral("Notification.permission")),
+                              QStringLiteral("default"));
+                     Evaluate(game, askToNotify);
+                     QVERIFY(Waited([] { return Questions().size() == 1; })); // asked afresh
+                     QTest::mouseClick(Button(Questions().first(), QStringLiteral("禁止")),
+                                       Qt::LeftButton);
+                     QVERIFY(Answers(game, QStringLiteral("notify"), QStringLiteral("denied")));
+                     Launcher()->GraphicButton5Click();
+                 }),
+                 0);
     }
 
     // The page's alert over its site's question has the keyboard while it is up; once it is
