@@ -20,6 +20,7 @@ void OnEndRequest(QObject* context, std::function<void()> onRequest);
 // Calls `endNow` where the system ends the process as soon as the program has answered it: on
 // Windows, at WM_ENDSESSION (the user logs off, the system shuts down), when the windows have
 // been told to close but nothing after the message loop would run. Everything the program does
-// at its end has to be done by the time `endNow` returns; the message loop is then told to quit.
+// at its end has to be done by the time `endNow` returns, which it need not: the message loop is
+// then told to quit.
 // Once, while `context` lives. Nothing on POSIX, where the session's end comes as a signal.
 void OnSessionEnd(QObject* context, std::function<void()> endNow);

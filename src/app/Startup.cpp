@@ -128,6 +128,11 @@ int RunApplication(TApplication& app, StartupOptions options) {
             text::Log(u"end: the session ends");
             end();
             teardown();
+            // The windows are gone, and the message may have come inside a loop of one of them
+            // (the exit box, a page's dialog, the cache's emptying): nothing may return there.
+            // The system would end the process the moment the message is answered anyway.
+            std::fflush(nullptr);
+            std::_Exit(0);
         });
         // What the launcher's first page does not need waits until it is there.
         QObject::connect(launcher, &TForm1::Started, &app, [&app, game] {

@@ -292,13 +292,18 @@ class WindowsProgramTest : public QObject {
         });
     }
 
-    // The exit button of the game window's title bar, then "是" in the box that asks.
-    void AskToExit(const Window& game) {
+    // The exit button of the game's title bar, pressed: its box is up.
+    Window OpenExitBox(const Window& game) {
         const QRect r = RectOf(game.handle);
         constexpr int frame = 2, buttonPanel = 422, exitButtonLeft = 358;
         ClickAt({r.right() - frame - buttonPanel + exitButtonLeft + 28, r.top() + frame + 14});
-        const Window box = WaitForWindow(
+        return WaitForWindow(
             [](const Window& w) { return w.title == QStringLiteral("呜呜呜。。。"); });
+    }
+
+    // The exit button of the game window's title bar, then "是" in the box that asks.
+    void AskToExit(const Window& game) {
+        const Window box = OpenExitBox(game);
         QVERIFY2(box.handle, qPrintable(Describe(VisibleWindowsOf(m_program->processId()))));
         QTest::qWait(500); // painted
         Save(QStringLiteral("exit-box"), box.rect);
@@ -540,14 +545,26 @@ private slots:
 
     // The user logs off with the program up: each of its top-level windows is asked whether the
     // session may end, then told that it does, and the system ends the process as soon as the
-    // first answer to that comes back. The program's teardown has run by then.
+    // first answer to that comes back. The program's teardown has run by then, also where the
+    // message came inside the loop of the game's exit box, to which nothing returns.
+    void theSessionsEndRunsTheTeardownBeforeTheProcessIsEnded_data() {
+        QTest::addColumn<bool>("exitBox");
+        QTest::newRow("the launcher up") << false;
+        QTest::newRow("the game's exit box up") << true;
+    }
     void theSessionsEndRunsTheTeardownBeforeTheProcessIsEnded() {
+        QFETCH(bool, exitBox);
         QFile log(LogFile());
         const qint64 before = log.exists() ? log.size() : 0;
         StartProgram();
         m_launcher =
             WaitForWindow([](const Window& w) { return w.rect.size() == QSize(1127, 621); });
         QVERIFY(m_launcher.handle);
+        if (exitBox) {
+            m_game = StartGame();
+            QVERIFY(m_game.handle);
+            QVERIFY(OpenExitBox(m_game).handle);
+        }
         // Every top-level window of the process, hidden ones too, as the system sends them.
         std::pair<DWORD, std::vector<HWND>> windows{DWORD(m_program->processId()), {}};
         EnumWindows(
@@ -567,14 +584,23 @@ private slots:
                                         SMTO_ABORTIFHUNG, 5000, &agreed));
             QCOMPARE(agreed, DWORD_PTR(TRUE));
         }
-        DWORD_PTR answer = 0;
-        QVERIFY(SendMessageTimeoutW(m_launcher.handle, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
-                                    SMTO_ABORTIFHUNG, 5000, &answer));
-        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(m_program->processId()));
-        QVERIFY(process);
-        TerminateProcess(process, 1);
-        CloseHandle(process);
-        QVERIFY(m_program->waitForFinished(10000));
+        // The program ends itself once it has done what it does at the end; else the system
+        // ends it as soon as the message is answered.
+        for (HWND w : windows.second) {
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                                &answer);
+        }
+        if (!m_program->waitForFinished(2000)) {
+            HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(m_program->processId()));
+            QVERIFY(process);
+            TerminateProcess(process, 1);
+            CloseHandle(process);
+            QVERIFY(m_program->waitForFinished(10000));
+        }
+        // Ended by the program itself, with the windows' loops left for good.
+        QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program->exitCode(), 0);
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.seek(before));
         const QString written = QString::fromUtf8(log.readAll());
