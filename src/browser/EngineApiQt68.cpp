@@ -2,10 +2,12 @@
 #include "EngineApi.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEnginePermission>
 #include <QWebEngineProfile>
+#include <vector>
 
 namespace browser {
 
@@ -31,29 +33,53 @@ PageFeature FeatureOf(QWebEnginePermission::PermissionType type) {
     }
 }
 
+// What the engine was told to grant this session, for the profile of the page told.
+struct Grant {
+    QPointer<QWebEngineProfile> profile;
+    QUrl origin;
+    QWebEnginePermission::PermissionType type;
+};
+std::vector<Grant>& Grants() {
+    static std::vector<Grant> grants;
+    return grants;
+}
+
 } // namespace
 
 void AnswerPermissions(QWebEnginePage* page,
                        std::function<void(PageFeature, const QUrl&, PermissionAnswerer)> decide) {
     QObject::connect(page, &QWebEnginePage::permissionRequested, page,
-                     [decide = std::move(decide)](QWebEnginePermission permission) {
+                     [page, decide = std::move(decide)](QWebEnginePermission permission) {
                          // The permission holds its page weakly: granting it once the page has
                          // gone does nothing.
                          decide(FeatureOf(permission.permissionType()), permission.origin(),
-                                [permission](bool granted) mutable {
+                                [permission, profile = QPointer<QWebEngineProfile>(
+                                                 page->profile())](bool granted) mutable {
                                     if (!permission.isValid())
                                         return;
-                                    if (granted)
+                                    if (granted) {
                                         permission.grant();
-                                    else
+                                        Grants().push_back({profile, permission.origin(),
+                                                            permission.permissionType()});
+                                    } else {
                                         permission.deny();
+                                    }
                                 });
                      });
 }
 
 void ForgetGrants(QWebEngineProfile* profile) {
+    // What the profile keeps, and what it was told this session, which a profile that asks
+    // every time holds for the session without listing it.
     for (QWebEnginePermission permission : profile->listAllPermissions())
         permission.reset();
+    std::erase_if(Grants(), [profile](const Grant& grant) {
+        if (grant.profile && grant.profile != profile)
+            return false;
+        if (grant.profile)
+            profile->queryPermission(grant.origin, grant.type).reset();
+        return true;
+    });
 }
 
 void PrepareProfile(QWebEngineProfile* profile) {
