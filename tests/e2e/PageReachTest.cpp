@@ -64,6 +64,27 @@ class PageReachTest : public QObject {
         other.setHost(QStringLiteral("localhost"));
         return other.toString();
     }
+    // A frame of `address` (an advertisement) at the top of `b`'s page, as `id`, big enough to
+    // be clicked; true once its document has been served.
+    bool FrameAdded(browser::WebBrowser* b, const QString& id, const QString& address) const {
+        Evaluate(b, QStringLiteral("(f => { f.id = %1; f.src = %2; "
+                                   "f.style = 'width:300px;height:120px'; "
+                                   "document.body.prepend(f); })("
+                                   "document.createElement('iframe')); 0")
+                        .arg(browser::JsStringLiteral(id), browser::JsStringLiteral(address)));
+        const QString target =
+            QUrl(address).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded);
+        if (!Waited([&] { return m_site->Targets().contains(target); }))
+            return false;
+        RunFor(500); // loaded and drawn
+        return true;
+    }
+    // Nothing was handed to the game window, in the time a hand-off takes: the launcher shows
+    // its start page still.
+    static bool NothingHandedOver() {
+        RunFor(2000);
+        return Game()->isHidden() && Launcher()->isVisible() && StartPageShown();
+    }
 
 private slots:
     void initTestCase() {
@@ -92,17 +113,9 @@ private slots:
                      QVERIFY(StartPageShown());
                      browser::WebBrowser* launcher = Launcher()->WebBrowser1();
                      if (how == QStringLiteral("frame")) {
-                         const QString ad = OtherSite() + QStringLiteral("/portal/ad.html?to=") +
-                                            QUrl::toPercentEncoding(loadGame);
-                         Evaluate(launcher, QStringLiteral("(f => { f.id = 'ad'; f.src = %1; "
-                                                           "document.body.append(f); })("
-                                                           "document.createElement('iframe')); 0")
-                                                .arg(browser::JsStringLiteral(ad)));
-                         QVERIFY(Waited([&] {
-                             return m_site->Targets().contains(
-                                 QStringLiteral("/portal/ad.html?to=") +
-                                 QUrl::toPercentEncoding(loadGame));
-                         }));
+                         QVERIFY(FrameAdded(launcher, QStringLiteral("ad"),
+                                            OtherSite() + QStringLiteral("/portal/ad.html?to=") +
+                                                QUrl::toPercentEncoding(loadGame)));
                      } else if (how == QStringLiteral("top")) {
                          Evaluate(launcher, QStringLiteral("location.href = %1; 0")
                                                 .arg(browser::JsStringLiteral(loadGame)));
@@ -111,10 +124,7 @@ private slots:
                          QVERIFY(bridge.Connect(LauncherBridgePort));
                          QVERIFY(bridge.Send(Utf16(u"jumpto#" + loadGame.toStdU16String())));
                      }
-                     RunFor(2000); // the hand-off would be done by now
-                     QVERIFY(Game()->isHidden());
-                     QVERIFY(Launcher()->isVisible());
-                     QVERIFY(StartPageShown());
+                     QVERIFY(NothingHandedOver());
                      Launcher()->GraphicButton5Click();
                  }),
                  0);
@@ -136,12 +146,8 @@ private slots:
             QStringLiteral("/portal/ad.html?to=") + QUrl::toPercentEncoding(loadGame);
         QCOMPARE(Run([&] {
                      QVERIFY(StartPageShown());
-                     Evaluate(Launcher()->WebBrowser1(),
-                              QStringLiteral("(f => { f.src = %1; document.body.append(f); })("
-                                             "document.createElement('iframe')); 0")
-                                  .arg(browser::JsStringLiteral(
-                                      (own ? m_site->Origin() : OtherSite()) + query)));
-                     QVERIFY(Waited([&] { return m_site->Targets().contains(query); }));
+                     QVERIFY(FrameAdded(Launcher()->WebBrowser1(), QStringLiteral("ad"),
+                                        (own ? m_site->Origin() : OtherSite()) + query));
                      if (own) {
                          QVERIFY(Waited([] {
                              return Game()->isVisible() &&
@@ -150,10 +156,7 @@ private slots:
                                         QStringLiteral("/game/demo.html");
                          }));
                      } else {
-                         RunFor(2000); // the hand-off would be done by now
-                         QVERIFY(Game()->isHidden());
-                         QVERIFY(Launcher()->isVisible());
-                         QVERIFY(StartPageShown());
+                         QVERIFY(NothingHandedOver());
                      }
                      Launcher()->GraphicButton5Click();
                  }),
@@ -201,15 +204,7 @@ private slots:
                         QUrl::toPercentEncoding(OtherSite() + slow) + // its own site's
                         (how == QStringLiteral("frame popup") ? QStringLiteral("&window=popup")
                                                               : QString());
-                    Evaluate(game, QStringLiteral("(f => { f.id = 'gift'; f.src = %1; "
-                                                  "f.style = 'width:300px;height:120px'; "
-                                                  "document.body.prepend(f); })("
-                                                  "document.createElement('iframe')); 0")
-                                       .arg(browser::JsStringLiteral(ad)));
-                    QVERIFY(Waited([&] {
-                        return m_site->Requests().contains(QStringLiteral("/portal/ad.html"));
-                    }));
-                    RunFor(500); // loaded and drawn
+                    QVERIFY(FrameAdded(game, QStringLiteral("gift"), ad));
                 }
                 ClickElement(game, QStringLiteral("gift"));
                 QVERIFY2(Waited([&] {
@@ -275,59 +270,52 @@ private slots:
         Launched launched;
         const QString scheme = QUrl(address).scheme();
         QDesktopServices::setUrlHandler(scheme, &launched, "Open");
-        QCOMPARE(
-            Run([&] {
-                QVERIFY(StartGameAt(QStringLiteral("/game/demo.html")));
-                browser::WebBrowser* game = Game()->WebBrowser1();
-                Game()->activateWindow();
-                QVERIFY(QTest::qWaitForWindowActive(Game()));
-                QString site = m_site->Origin();
-                if (how == QStringLiteral("frame")) {
-                    site = OtherSite();
-                    const QString ad = site +
-                                       (press ? QStringLiteral("/portal/ad.html?click=")
-                                              : QStringLiteral("/portal/ad.html?to=")) +
-                                       QUrl::toPercentEncoding(address);
-                    Evaluate(game, QStringLiteral("(f => { f.id = 'ad'; f.src = %1; "
-                                                  "f.style = 'width:300px;height:120px'; "
-                                                  "document.body.prepend(f); })("
-                                                  "document.createElement('iframe')); 0")
-                                       .arg(browser::JsStringLiteral(ad)));
-                    QVERIFY(
-                        Waited([&] { return m_site->Targets().contains(ad.mid(site.size())); }));
-                    RunFor(500); // loaded and drawn
-                } else {
-                    Evaluate(game, QStringLiteral("(b => { b.id = 'ad'; b.textContent = '客服'; "
-                                                  "b.onclick = () => %1; "
-                                                  "document.body.prepend(b); })("
-                                                  "document.createElement('button')); 0")
-                                       .arg((how == QStringLiteral("window")
-                                                 ? QStringLiteral("window.open(%1)")
-                                                 : QStringLiteral("location.href = %1"))
-                                                .arg(browser::JsStringLiteral(address))));
-                }
-                if (press)
-                    ClickElement(game, QStringLiteral("ad"));
-                if (asked.isEmpty()) {
-                    RunFor(1500);
-                    QVERIFY(Questions().isEmpty());
-                } else {
-                    QVERIFY(Waited([] { return Questions().size() == 1; }));
-                    QDialog* question = Questions().first();
-                    QCOMPARE(question->findChildren<QLabel*>().value(0)->text(), site + asked);
-                    auto* focus = qobject_cast<QPushButton*>(Game()->focusWidget());
-                    QVERIFY2(focus && question->isAncestorOf(focus),
-                             qPrintable(QDebug::toString(Game()->focusWidget())));
-                    QCOMPARE(focus->text(), QStringLiteral("禁止"));
-                    for (auto* b : question->findChildren<QPushButton*>())
-                        if (b->text() == answer)
-                            QTest::mouseClick(b, Qt::LeftButton);
-                    QVERIFY(Waited([] { return Questions().isEmpty(); }));
-                }
-                RunFor(300);
-                Launcher()->GraphicButton5Click();
-            }),
-            0);
+        QCOMPARE(Run([&] {
+                     QVERIFY(StartGameAt(QStringLiteral("/game/demo.html")));
+                     browser::WebBrowser* game = Game()->WebBrowser1();
+                     Game()->activateWindow();
+                     QVERIFY(QTest::qWaitForWindowActive(Game()));
+                     QString site = m_site->Origin();
+                     if (how == QStringLiteral("frame")) {
+                         site = OtherSite();
+                         const QString ad = site +
+                                            (press ? QStringLiteral("/portal/ad.html?click=")
+                                                   : QStringLiteral("/portal/ad.html?to=")) +
+                                            QUrl::toPercentEncoding(address);
+                         QVERIFY(FrameAdded(game, QStringLiteral("ad"), ad));
+                     } else {
+                         Evaluate(game,
+                                  QStringLiteral("(b => { b.id = 'ad'; b.textContent = '客服'; "
+                                                 "b.onclick = () => %1; "
+                                                 "document.body.prepend(b); })("
+                                                 "document.createElement('button')); 0")
+                                      .arg((how == QStringLiteral("window")
+                                                ? QStringLiteral("window.open(%1)")
+                                                : QStringLiteral("location.href = %1"))
+                                               .arg(browser::JsStringLiteral(address))));
+                     }
+                     if (press)
+                         ClickElement(game, QStringLiteral("ad"));
+                     if (asked.isEmpty()) {
+                         RunFor(1500);
+                         QVERIFY(Questions().isEmpty());
+                     } else {
+                         QVERIFY(Waited([] { return Questions().size() == 1; }));
+                         QDialog* question = Questions().first();
+                         QCOMPARE(question->findChildren<QLabel*>().value(0)->text(), site + asked);
+                         auto* focus = qobject_cast<QPushButton*>(Game()->focusWidget());
+                         QVERIFY2(focus && question->isAncestorOf(focus),
+                                  qPrintable(QDebug::toString(Game()->focusWidget())));
+                         QCOMPARE(focus->text(), QStringLiteral("禁止"));
+                         for (auto* b : question->findChildren<QPushButton*>())
+                             if (b->text() == answer)
+                                 QTest::mouseClick(b, Qt::LeftButton);
+                         QVERIFY(Waited([] { return Questions().isEmpty(); }));
+                     }
+                     RunFor(300);
+                     Launcher()->GraphicButton5Click();
+                 }),
+                 0);
         QDesktopServices::unsetUrlHandler(scheme);
         QCOMPARE(launched.urls, QStringList());
         QCOMPARE(m_opened, answer == QStringLiteral("允许") ? QStringList{address} : QStringList());
