@@ -33,11 +33,12 @@ PageFeature FeatureOf(QWebEnginePermission::PermissionType type) {
     }
 }
 
-// What the engine was told to grant this session, for the profile of the page told.
+// What the engine was told to grant this session, for the profile of the page told: the
+// request itself, which names the document's frame that a profile asking every time keeps the
+// grant for.
 struct Grant {
     QPointer<QWebEngineProfile> profile;
-    QUrl origin;
-    QWebEnginePermission::PermissionType type;
+    QWebEnginePermission permission;
 };
 std::vector<Grant>& Grants() {
     static std::vector<Grant> grants;
@@ -59,8 +60,7 @@ void AnswerPermissions(QWebEnginePage* page,
                                         return;
                                     if (granted) {
                                         permission.grant();
-                                        Grants().push_back({profile, permission.origin(),
-                                                            permission.permissionType()});
+                                        Grants().push_back({profile, permission});
                                     } else {
                                         permission.deny();
                                     }
@@ -73,11 +73,11 @@ void ForgetGrants(QWebEngineProfile* profile) {
     // every time holds for the session without listing it.
     for (QWebEnginePermission permission : profile->listAllPermissions())
         permission.reset();
-    std::erase_if(Grants(), [profile](const Grant& grant) {
+    std::erase_if(Grants(), [profile](Grant& grant) {
         if (grant.profile && grant.profile != profile)
             return false;
-        if (grant.profile)
-            profile->queryPermission(grant.origin, grant.type).reset();
+        if (grant.profile && grant.permission.isValid())
+            grant.permission.reset();
         return true;
     });
 }

@@ -55,9 +55,6 @@ QString Focused() {
            focus->objectName();
 }
 
-// The engine from Qt 6.8 keeps a granted notification for the session, out of reach.
-constexpr bool EngineHoldsGrants = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
-
 const QString AskForVoice =
     QStringLiteral("window.voice = 'waiting';"
                    "navigator.mediaDevices.getUserMedia({audio: true}).then("
@@ -327,13 +324,6 @@ document.getElementById('pay').onclick = () =>
                                                            "!!window.soundState")) ==
                                 QStringLiteral("complete true");
                      }));
-                     if (EngineHoldsGrants) {
-                         QEXPECT_FAIL("",
-                                      "the engine from Qt 6.8, asking every time, holds a "
-                                      "granted notification for the session where no reset "
-                                      "reaches it",
-                                      Abort);
-                     }
                      QCOMPARE(Quick(game, QStringLiteral("Notification.permission")),
                               QStringLiteral("default"));
                      Evaluate(game, askToNotify);
