@@ -500,6 +500,51 @@ private slots:
         QCOMPARE(status, 0);
     }
 
+    // A click on the program's own question over the page is the player's answer to the
+    // program, not a press on the page: the page's download right after it is asked about, not
+    // saved as if the player had pressed on the page.
+    void aPressOnTheProgramsQuestionGivesThePageNoDownload() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        qputenv("XDG_DOWNLOAD_DIR", folder.path().toUtf8());
+        QFile::remove(browser::PermissionsFileOf(browser::SharedProfile()));
+        const auto questions = [] {
+            QList<QDialog*> up;
+            for (auto* d : Game()->findChildren<QDialog*>(QStringLiteral("PageDialog")))
+                if (d->isVisible())
+                    up.append(d);
+            return up;
+        };
+        const int status = RunInFeaturesGame([&](browser::WebBrowser* game) {
+            Evaluate(game, QStringLiteral("navigator.mediaDevices.getUserMedia({audio: true})"
+                                          ".catch(() => 0); 0"));
+            QVERIFY(Waited([&] { return questions().size() == 1; }));
+            for (auto* b : questions().first()->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("禁止"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            QVERIFY(Waited([&] { return questions().isEmpty(); }));
+            // The downloads question waits in an event loop of its own: answered from a timer.
+            QString asked;
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, [&] {
+                for (QDialog* d : questions()) {
+                    asked = d->findChildren<QLabel*>().value(0)->text();
+                    d->reject();
+                }
+            });
+            answer.start(50);
+            Evaluate(game, QStringLiteral("(a => { a.href = '/game/notes.txt?after=question'; "
+                                          "a.download = 'after.txt'; a.click(); })("
+                                          "document.createElement('a')); 0"));
+            QVERIFY(Waited([&] { return !asked.isEmpty(); })); // asked, not saved
+            QVERIFY2(asked.endsWith(QStringLiteral(" 想下载文件")), qPrintable(asked));
+            RunFor(500);
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+        });
+        qunsetenv("XDG_DOWNLOAD_DIR");
+        QCOMPARE(status, 0);
+    }
+
     // A page opens windows only from a user's gesture, and one a gesture: five window.open
     // calls from script open nothing, a click that makes the same five opens one.
     void windowsOpenFromAGestureOnlyOneAGesture() {
