@@ -5,6 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+void EndNow() {
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 EndDeadline::EndDeadline(std::chrono::milliseconds within)
     : m_watch([this, within] {
           std::unique_lock lock(m_mutex);
@@ -12,8 +17,7 @@ EndDeadline::EndDeadline(std::chrono::milliseconds within)
               return;
           text::Log(u"end: the browser engine did not let go in time; the program ends without "
                     u"it, and the browser profile may not be written");
-          std::fflush(nullptr);
-          std::_Exit(0);
+          EndNow();
       }) {}
 
 EndDeadline::~EndDeadline() {

@@ -16,8 +16,6 @@
 #include <QScreen>
 #include <QUrl>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -88,10 +86,8 @@ int RunApplication(TApplication& app, StartupOptions options) {
                 options.endBrowsing();
         }
         text::Log(u"end: windows closed, browser profile written");
-        if (options.endAtOnce && options.endAtOnce()) {
-            std::fflush(nullptr);
-            std::_Exit(0);
-        }
+        if (options.endAtOnce && options.endAtOnce())
+            EndNow();
     };
     QObject sessionEndWatch; // the watch goes with this function's teardown
     const auto failed = [&](const QString& message) {
@@ -131,8 +127,7 @@ int RunApplication(TApplication& app, StartupOptions options) {
             // The windows are gone, and the message may have come inside a loop of one of them
             // (the exit box, a page's dialog, the cache's emptying): nothing may return there.
             // The system would end the process the moment the message is answered anyway.
-            std::fflush(nullptr);
-            std::_Exit(0);
+            EndNow();
         });
         // What the launcher's first page does not need waits until it is there.
         QObject::connect(launcher, &TForm1::Started, &app, [&app, game] {

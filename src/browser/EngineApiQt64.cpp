@@ -30,8 +30,9 @@ PageFeature FeatureOf(QWebEnginePage::Feature feature) {
     }
 }
 
-// What this engine was told to grant and keeps for the session, with the page told.
+// What this engine was told to grant and keeps for the profile's session, with the page told.
 struct Grant {
+    QPointer<QWebEngineProfile> profile;
     QPointer<QWebEnginePage> page;
     QUrl origin;
     QWebEnginePage::Feature feature;
@@ -59,22 +60,23 @@ void AnswerPermissions(QWebEnginePage* page,
                        // request.
                        if (granted && (feature == QWebEnginePage::Notifications ||
                                        feature == QWebEnginePage::Geolocation))
-                           Grants().push_back({page, origin, feature});
+                           Grants().push_back({page->profile(), page, origin, feature});
                    });
         });
 }
 
 void ForgetGrants(QWebEngineProfile* profile) {
-    // Any page of the profile takes the profile's grant back.
+    // Any page of the profile takes the profile's grant back, the page told or another.
     QWebEnginePage* any = nullptr;
     for (const Grant& grant : Grants())
-        if (grant.page && grant.page->profile() == profile)
+        if (grant.profile == profile && grant.page)
             any = grant.page;
     std::erase_if(Grants(), [profile, any](const Grant& grant) {
-        QWebEnginePage* page = grant.page ? grant.page.data() : any;
-        if (!page || page->profile() != profile)
-            return !grant.page; // of another profile, or of none left
-        page->setFeaturePermission(grant.origin, grant.feature, QWebEnginePage::PermissionUnknown);
+        if (grant.profile != profile)
+            return !grant.profile; // another's, kept while it lives
+        if (QWebEnginePage* page = grant.page ? grant.page.data() : any)
+            page->setFeaturePermission(grant.origin, grant.feature,
+                                       QWebEnginePage::PermissionUnknown);
         return true;
     });
 }

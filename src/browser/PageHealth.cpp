@@ -71,10 +71,7 @@ void PageHealth::PageLoaded() {
 PageHealth::Download PageHealth::DownloadAsked(Clock::time_point now) {
     if (m_downloadsAllowed == false)
         return Download::Refuse;
-    const bool pressed = m_gesture && now - *m_gesture <= GestureTime;
-    if (pressed)
-        m_gesture.reset();
-    if (pressed || m_downloadsAllowed == true) {
+    if (TakePress(now) || m_downloadsAllowed == true) {
         ++m_downloadsSaved;
         return Download::Save;
     }

@@ -728,10 +728,10 @@ void WebEngineBrowser::RefusedAtTop(const QUrl& url) {
               u": address at the top of a window");
 }
 
-void WebEngineBrowser::OpenExternal(const QUrl& url, const QString& address, bool isMainFrame) {
+void WebEngineBrowser::OpenExternal(const QUrl& url, ExternalUse use, const QString& address,
+                                    bool isMainFrame) {
     // The scheme alone in the log: the address may carry the player's tokens.
     const std::u16string scheme = url.scheme().toLower().left(20).toStdU16String();
-    const ExternalUse use = ExternalUseOf(url);
     // Who asked: the document whose navigation it is, as it reported it; nobody named, nothing
     // is opened.
     const QString requester = isMainFrame ? (address == m_requestedText ? m_requester : QString())
@@ -764,7 +764,7 @@ bool WebEngineBrowser::AcceptNavigation(const QUrl& url, bool isMainFrame) {
     }
     // Another program's address, from the page or a frame: the engine hands none out itself.
     if (use != ExternalUse::None) {
-        OpenExternal(url, address, isMainFrame);
+        OpenExternal(url, use, address, isMainFrame);
         return false;
     }
     if (address.isEmpty() || !RaiseBeforeNavigate2(address.toStdU16String()))
@@ -795,12 +795,6 @@ NavigationSource WebEngineBrowser::TopLevelSource(const QString& url) const {
     // Only the very address that a document asked for: a redirect's or another site's
     // navigation is nobody's that the client can name.
     return {true, url == m_requestedText ? m_requester.toStdU16String() : std::u16string()};
-}
-
-std::u16string WebEngineBrowser::FrameRequester(const QString& url) {
-    if (!IsClientAddress(url))
-        return {};
-    return TakeFrameRequester(url).toStdU16String();
 }
 
 QString WebEngineBrowser::TakeFrameRequester(const QString& url) {
@@ -853,7 +847,11 @@ void WebEngineBrowser::OnPageReport(QChar kind, const QString& report) {
         if (m_frameRequests.size() > MaxFrameRequests)
             m_frameRequests.pop_front();
     } else if (kind == QLatin1Char('F')) {
-        RaiseNavigateComplete2(url.toStdU16String(), {false, FrameRequester(url)});
+        // Who asked for an address of the client's own scheme, which a launcher's page may hand
+        // over from a frame of the client's sites only.
+        RaiseNavigateComplete2(
+            url.toStdU16String(),
+            {false, IsClientAddress(url) ? TakeFrameRequester(url).toStdU16String() : u""});
         RaiseDocumentComplete();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "FirstPaint.h"
 #include "PageHealth.h"
+#include "PageReach.h"
 #include "PopupWindow.h"
 #include "WebBrowser.h"
 
@@ -123,16 +124,13 @@ private:
     void RaiseCompleted();
     // The source of a top-level navigation to `url` that completed.
     NavigationSource TopLevelSource(const QString& url) const;
-    // The frame's document that asked for `url`, an address of the client's own scheme, as
-    // its navigation reported it; empty for any other address or where nothing reported it.
-    std::u16string FrameRequester(const QString& url);
     // The frame's document that reported asking for `url`, taken from those kept; empty where
     // none did.
     QString TakeFrameRequester(const QString& url);
     // A navigation of the page or of a frame to `url`, another program's address: refused
     // where it is dangerous, where nobody can be named or the player did not press on the page,
     // else asked over the page; allowed, it goes to the desktop's opener.
-    void OpenExternal(const QUrl& url, const QString& address, bool isMainFrame);
+    void OpenExternal(const QUrl& url, ExternalUse use, const QString& address, bool isMainFrame);
     bool AcceptNavigation(const QUrl& url, bool isMainFrame);
     static void RefusedAtTop(const QUrl& url);
     void DiscardSoon();
@@ -165,8 +163,8 @@ private:
     bool m_commitAhead = false;
     // The document that asked for m_requestedText; empty when the client did.
     QString m_requester;
-    // Frames' documents that asked for an address of the client's own scheme, the latest last,
-    // until that address completes; FrameRequester takes them.
+    // Frames' documents that asked for an address of the client's own scheme or of another
+    // program's, the latest last, until TakeFrameRequester takes them.
     struct FrameRequest {
         QString address;
         QString requester;

@@ -1,11 +1,11 @@
 #include "LauncherRules.h"
 
 #include "AnsiCodePage.h"
+#include "ChannelSites.h"
 #include "VarnelConfig.h"
 
 #include <QString>
 #include <QUrl>
-#include <tuple>
 
 namespace launcher {
 namespace {
@@ -77,31 +77,17 @@ bool IsWebAddress(std::u16string_view address) {
     return startsWith(u"http://") || startsWith(u"https://");
 }
 
-namespace {
-
-// `address`'s origin as scheme, host and port, the port given by the scheme where it is left out;
-// nothing for an address that is not a web address.
-std::optional<std::tuple<QString, QString, int>> WebOrigin(std::u16string_view address) {
-    if (!IsWebAddress(address))
-        return std::nullopt;
-    const QUrl url(QString::fromUtf16(address.data(), static_cast<qsizetype>(address.size())),
-                   QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return std::nullopt;
-    const QString scheme = url.scheme().toLower();
-    return std::tuple(scheme, url.host().toLower(),
-                      url.port(scheme == QLatin1String("https") ? 443 : 80));
-}
-
-} // namespace
-
 bool IsOwnSite(std::u16string_view address, const Endpoints& endpoints) {
-    const auto origin = WebOrigin(address);
-    if (!origin)
+    const auto originOf = [](std::u16string_view text) {
+        return browser::ChannelSites::OriginOf(
+            QUrl(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))));
+    };
+    const QString origin = originOf(address);
+    if (origin.isEmpty())
         return false;
     for (const std::u16string* own : {&endpoints.startPageRedirectBase, &endpoints.linkRedirectBase,
                                       &endpoints.gamePagePrefixA, &endpoints.gamePagePrefixB})
-        if (WebOrigin(*own) == origin)
+        if (originOf(*own) == origin)
             return true;
     return false;
 }
